@@ -1,0 +1,6 @@
+#include "platform/d3dx8.h"
+
+HRESULT D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8, LPCSTR, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, DWORD,
+                                     DWORD, D3DCOLOR, D3DXIMAGE_INFO*, PALETTEENTRY*, LPDIRECT3DTEXTURE8*) {
+  return E_NOTIMPL;
+}
