@@ -1,0 +1,82 @@
+#include "platform/sdl/sdl.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace sdl {
+
+bool InitVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    fprintf(stderr, "video: %s\n", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool VideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+bool CanShowBoxes() {
+  if (!InitVideo()) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // SDL would fall back to an X11 box even under a headless driver; that box
+  // nobody can close would hang a test run.
+  return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0 &&
+         strcmp(driver, "evdev") != 0;
+}
+
+namespace {
+
+// Converts with iconv, one unconvertible byte at a time replaced by '?'
+// (encoded in the target).
+template <typename Out>
+Out Convert(const char* to, const char* text, size_t length, const char* question, size_t questionSize) {
+  Out out;
+  if (!text || length == 0) return out;
+  iconv_t cd = iconv_open(to, "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // No converter: keep the ASCII part.
+    for (size_t i = 0; i < length; ++i) out.push_back(static_cast<unsigned char>(text[i]) < 0x80 ? text[i] : '?');
+    return out;
+  }
+  char* in = const_cast<char*>(text);
+  size_t inLeft = length;
+  char buffer[256];
+  while (inLeft > 0) {
+    char* o = buffer;
+    size_t oLeft = sizeof(buffer);
+    size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+    out.append(reinterpret_cast<const typename Out::value_type*>(buffer),
+               (sizeof(buffer) - oLeft) / sizeof(typename Out::value_type));
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      // A bad or cut-off byte: mark it and go on after it.
+      out.append(reinterpret_cast<const typename Out::value_type*>(question),
+                 questionSize / sizeof(typename Out::value_type));
+      ++in;
+      --inLeft;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace
+
+std::string Utf8FromCp932(const char* text) { return Utf8FromCp932(text, text ? strlen(text) : 0); }
+
+std::string Utf8FromCp932(const char* text, size_t length) {
+  return Convert<std::string>("UTF-8", text, length, "?", 1);
+}
+
+std::u16string Utf16FromCp932(const char* text, size_t length) {
+  static const char16_t question[] = u"?";
+  // Explicit byte order: plain "UTF-16" would put a byte-order mark first.
+  const char* to = SDL_BYTEORDER == SDL_LIL_ENDIAN ? "UTF-16LE" : "UTF-16BE";
+  return Convert<std::u16string>(to, text, length, reinterpret_cast<const char*>(question), sizeof(char16_t));
+}
+
+}  // namespace sdl

@@ -1,0 +1,104 @@
+// System services: debug output, message boxes, text and small helpers.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/sdl/sdl.h"
+#include "platform/testing.h"
+#include "platform/win32.h"
+
+void WINAPI OutputDebugStringA(LPCSTR text) {
+  if (!text) return;
+  testctl::hook::DebugLine(text);
+  std::string line = sdl::Utf8FromCp932(text);
+  fputs(line.c_str(), stderr);
+  fflush(stderr);
+}
+
+int WINAPI MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
+  testctl::hook::Record("MessageBoxA");
+  testctl::hook::MessageBox(hwnd, text, caption, type);
+  std::string body = sdl::Utf8FromCp932(text ? text : "");
+  std::string title = sdl::Utf8FromCp932(caption ? caption : "");
+  if (sdl::CanShowBoxes() &&
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), body.c_str(), sdl::WindowOf(hwnd)) == 0)
+    return IDOK;
+  // Nobody can see a box here: say it where a user or a log will.
+  fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
+  fflush(stderr);
+  return IDOK;
+}
+
+int WINAPI ShowCursor(BOOL show) {
+  // A display count, as the system keeps it: the cursor shows at 0 and above.
+  static int count = 0;
+  count += show ? 1 : -1;
+  testctl::hook::Record(show ? "ShowCursor(1)" : "ShowCursor(0)");
+  if (sdl::VideoRunning()) SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  return count;
+}
+
+BOOL WINAPI SetRect(RECT* rect, int left, int top, int right, int bottom) {
+  if (!rect) return FALSE;
+  rect->left = left;
+  rect->top = top;
+  rect->right = right;
+  rect->bottom = bottom;
+  return TRUE;
+}
+
+LPSTR WINAPI lstrcpyA(LPSTR dest, LPCSTR src) {
+  if (!dest || !src) return nullptr;
+  memmove(dest, src, strlen(src) + 1);
+  return dest;
+}
+
+int WINAPI wsprintfA(LPSTR dest, LPCSTR format, ...) {
+  if (!dest || !format) return 0;
+  constexpr int kLimit = 1024;
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(dest, kLimit, format, args);
+  va_end(args);
+  if (n < 0) {
+    dest[0] = '\0';
+    return 0;
+  }
+  return std::min(n, kLimit - 1);
+}
+
+void WINAPI Sleep(DWORD milliseconds) {
+  if (milliseconds == 0)
+    std::this_thread::yield();
+  else
+    SDL_Delay(milliseconds);
+}
+
+DWORD WINAPI GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
+  char path[4096];
+  if (!getcwd(path, sizeof(path))) return 0;
+  DWORD length = static_cast<DWORD>(strlen(path));
+  // Too small a buffer: the size it needs, with the terminating zero.
+  if (!buffer || bufferLength <= length) return length + 1;
+  memcpy(buffer, path, length + 1);
+  return length;
+}
+
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD, LPCSTR multiByte, int multiByteLength, LPWSTR wide,
+                               int wideLength) {
+  if (!multiByte || multiByteLength == 0 || wideLength < 0 || (wideLength > 0 && !wide)) return 0;
+  if (codePage != CP_ACP && codePage != 932) return 0;
+  // -1: the text up to and with its terminating zero.
+  size_t length = multiByteLength < 0 ? strlen(multiByte) + 1 : static_cast<size_t>(multiByteLength);
+  std::u16string converted = sdl::Utf16FromCp932(multiByte, length);
+  int needed = static_cast<int>(converted.size());
+  if (wideLength == 0) return needed;
+  if (needed > wideLength) return 0;
+  std::copy(converted.begin(), converted.end(), wide);
+  return needed;
+}
