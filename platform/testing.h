@@ -23,13 +23,25 @@ inline bool Enabled() { return detail::g_enabled; }
 
 // The nth call (1 = the next one) of the named operation, counted from now,
 // fails with the given result. Names are the platform calls' own, such as
-// "CreateDevice", "Present", "D3DXCreateTextureFromFileExA".
+// "Direct3DCreate8", "CreateDevice", "Present", "Reset", "GetKeyboardState",
+// "CreateWindowExA", "RegisterClassExA", "PostMessageA",
+// "GetAdapterDisplayMode", "D3DXCreateTextureFromFileExA".
+// A failed call does none of its work and returns the result where its
+// result type can carry it; calls that return a handle, a pointer or a truth
+// value return null or FALSE instead.
+// One exception: "CreateDevice" given a non-negative result succeeds, making
+// the device as if the hardware were there, so a test can make a hardware
+// attempt succeed on a machine without an accelerated renderer.
 void FailCall(const std::string& operation, int nth, int64_t result);
 // Every nth call from now on fails, for the rest of the test.
 void FailAlways(const std::string& operation, int64_t result);
 
 // Platform calls in order, each as its name and key arguments, such as
-// "CreateDevice(1, 0x40)". Recorded while the controls are on.
+// "CreateDevice(1, 0x40)", "ShowCursor(0)", "ShowWindow(5)", "DestroyWindow",
+// "MessageBoxA", "PostMessageA(0x10)", "PostQuitMessage(0)", "Present",
+// "Reset", "Direct3DCreate8(220)". The end of the Direct3D objects shows as
+// "Release(IDirect3DDevice8)" and "Release(IDirect3D8)" when their last
+// reference goes. Recorded while the controls are on.
 const std::vector<std::string>& Calls();
 void ClearCalls();
 

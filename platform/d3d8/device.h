@@ -20,6 +20,11 @@ class Device final : public com::RefCounted<IDirect3DDevice8> {
   Device(HWND window, const D3DPRESENT_PARAMETERS& params);
   ~Device() override;
 
+  // D3D_OK for parameters this device can be made or reset with: 640x480
+  // (or the window's size, windowed), a 16- or 32-bit format, a 16-bit depth
+  // buffer.
+  static HRESULT CheckParams(const D3DPRESENT_PARAMETERS& params);
+
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   HRESULT STDMETHODCALLTYPE Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                                   DWORD stencil) override;
