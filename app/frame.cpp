@@ -1,0 +1,3 @@
+#include "app/frame.h"
+
+BYTE g_Keys[256];

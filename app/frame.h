@@ -1,0 +1,8 @@
+// The per-frame driver and what it hands the scenes.
+#pragma once
+
+#include "platform/win32.h"
+
+// The keyboard as it stood at the start of this frame, by virtual-key code;
+// a key is down while bit 0x80 of its byte is set.
+extern BYTE g_Keys[256];

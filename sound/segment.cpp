@@ -1,0 +1,3 @@
+#include "sound/segment.h"
+
+IDirectMusicSegment8* g_pSegment[32] = {};
