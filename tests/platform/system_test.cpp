@@ -1,0 +1,101 @@
+// System services: text conversion, formatting, debug lines, boxes, clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/mmsystem.h"
+#include "platform/testing.h"
+#include "platform/win32.h"
+
+namespace {
+
+// "ＭＳ Ｐ明朝" as the game holds it (code page 932).
+const char kFaceCp932[] = "\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9";
+
+TEST(SystemTest, MultiByteToWideCharConvertsCodePage932) {
+  WCHAR wide[16];
+  const WCHAR expected[] = {0xFF2D, 0xFF33, 0x0020, 0xFF30, 0x660E, 0x671D, 0};
+  // -1: with the terminating zero; 0 wide length: only the size needed.
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, kFaceCp932, -1, nullptr, 0), 7);
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, kFaceCp932, -1, wide, 16), 7);
+  EXPECT_EQ(std::u16string(wide, 7), std::u16string(expected, 7));
+  // An explicit length without the zero, and ASCII.
+  EXPECT_EQ(MultiByteToWideChar(932, 0, kFaceCp932, 4, wide, 16), 2);
+  EXPECT_EQ(wide[1], 0xFF33);
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "ab", 2, wide, 16), 2);
+  EXPECT_EQ(wide[0], u'a');
+  // Too small a buffer fails rather than writing past it.
+  wide[2] = 0x1234;
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, kFaceCp932, -1, wide, 2), 0);
+  EXPECT_EQ(wide[2], 0x1234);
+  // A lead byte cut off at the end becomes a question mark, not a crash.
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "a\x82", 2, wide, 16), 2);
+  EXPECT_EQ(wide[1], u'?');
+}
+
+TEST(SystemTest, WsprintfStopsAt1024Bytes) {
+  std::string longText(2000, 'x');
+  char buffer[1100];
+  memset(buffer, '#', sizeof(buffer));
+  EXPECT_EQ(wsprintfA(buffer, "%s", longText.c_str()), 1023);
+  EXPECT_EQ(strlen(buffer), 1023u);
+  EXPECT_EQ(buffer[1024], '#');
+  EXPECT_EQ(wsprintfA(buffer, "FPS %d", 60), 6);
+  EXPECT_STREQ(buffer, "FPS 60");
+}
+
+TEST(SystemTest, SmallHelpers) {
+  RECT r;
+  ASSERT_TRUE(SetRect(&r, 1, 2, 3, 4));
+  EXPECT_EQ(r.left + r.top * 10 + r.right * 100 + r.bottom * 1000, 4321);
+  char copy[8];
+  EXPECT_EQ(lstrcpyA(copy, "abc"), copy);
+  EXPECT_STREQ(copy, "abc");
+
+  char dir[MAX_PATH];
+  DWORD length = GetCurrentDirectoryA(MAX_PATH, dir);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(strlen(dir), length);
+  // Too small: the size it needs, with the zero, and nothing written.
+  char tiny[2] = {'#', '#'};
+  EXPECT_EQ(GetCurrentDirectoryA(1, tiny), length + 1);
+  EXPECT_EQ(tiny[0], '#');
+
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+TEST(SystemTest, DebugLinesGoToStderrInUtf8) {
+  testctl::Enable();
+  ::testing::internal::CaptureStderr();
+  OutputDebugStringA("\x83\x5C\x83\x74\x83\x67\n");  // "ソフト\n"
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "ソフト\n");
+  ASSERT_EQ(testctl::DebugLines().size(), 1u);
+  EXPECT_EQ(testctl::DebugLines()[0], "\x83\x5C\x83\x74\x83\x67\n");
+}
+
+TEST(SystemTest, MessageBoxWithoutADisplayGoesToStderrAndReturns) {
+  testctl::Enable();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxA(nullptr, "\x8E\xB8\x94\x73", "ERROR", MB_OK), IDOK);  // "失敗"
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("ERROR: 失敗"), std::string::npos) << err;
+  ASSERT_EQ(testctl::MessageBoxes().size(), 1u);
+  EXPECT_EQ(testctl::MessageBoxes()[0].text, "\x8E\xB8\x94\x73");
+  EXPECT_EQ(testctl::MessageBoxes()[0].caption, "ERROR");
+  EXPECT_EQ(testctl::Calls(), (std::vector<std::string>{"MessageBoxA"}));
+}
+
+TEST(SystemTest, ClockIsMonotonicUntilATestSetsIt) {
+  DWORD a = timeGetTime();
+  Sleep(5);
+  DWORD b = timeGetTime();
+  EXPECT_GE(static_cast<DWORD>(b - a), 4u);
+  testctl::Enable();
+  testctl::SetClock(0xFFFFFFF0u);
+  EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
+}
+
+}  // namespace
