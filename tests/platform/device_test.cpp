@@ -68,33 +68,47 @@ TEST_F(DeviceTest, DisplayModeIsTheDesktops) {
 }
 
 TEST_F(DeviceTest, ClearPresentAndReadThePictureBack) {
+  // SDL's own software renderer: offscreen GL keeps its first surface size
+  // and so would not show the full-screen scaling.
+  setenv("SDL_RENDER_DRIVER", "software", 1);
   ASSERT_EQ(Create(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, FullScreenParams()), D3D_OK);
   ASSERT_NE(device_, nullptr);
   const D3DCOLOR colour = D3DCOLOR_XRGB(0x20, 0x90, 0xE0);
+  const D3DCOLOR left = D3DCOLOR_XRGB(0xF0, 0x40, 0x10);
   device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
-  device_->BeginScene();
-  device_->EndScene();
+  // The left quarter in another colour, to see where the picture lands.
+  uint32_t* back = static_cast<d3d8::Device*>(device_)->back_buffer();
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 160; ++x) back[y * 640 + x] = left;
   ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
   const testctl::Picture& shown = testctl::LastPresented();
   ASSERT_EQ(shown.width, 640);
   ASSERT_EQ(shown.height, 480);
-  EXPECT_EQ(shown.at(0, 0) & 0xFFFFFF, colour & 0xFFFFFF);
+  EXPECT_EQ(shown.at(0, 0) & 0xFFFFFF, left & 0xFFFFFF);
   EXPECT_EQ(shown.at(639, 479) & 0xFFFFFF, colour & 0xFFFFFF);
 
   // What went to the screen: draw the streaming texture again and read the
-  // renderer's pixels.
+  // renderer's pixels. The window fills the desktop, the picture scaled up.
   sdl::Screen* screen = sdl::ScreenOf(window_, 640, 480);
   ASSERT_NE(screen, nullptr);
   SDL_RenderClear(screen->renderer);
   SDL_RenderCopy(screen->renderer, screen->texture, nullptr, nullptr);
   int w = 0, h = 0;
   ASSERT_EQ(SDL_GetRendererOutputSize(screen->renderer, &w, &h), 0);
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  EXPECT_EQ(w, desktop.w);
+  EXPECT_EQ(h, desktop.h);
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
   SDL_Rect all = {0, 0, w, h};
   ASSERT_EQ(SDL_RenderReadPixels(screen->renderer, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0)
       << SDL_GetError();
-  EXPECT_EQ(pixels[static_cast<size_t>(h / 2) * w + w / 2] & 0xFFFFFF, colour & 0xFFFFFF);
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(w / 2, h / 2), colour & 0xFFFFFF);
+  EXPECT_EQ(at(w - 1, h - 1), colour & 0xFFFFFF);
+  EXPECT_EQ(at(w / 8, h / 2), left & 0xFFFFFF);
+  EXPECT_EQ(at(0, 0), left & 0xFFFFFF);
   testsupport::WritePng("platform_presented.png", pixels.data(), w, h);
 }
 
