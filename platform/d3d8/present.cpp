@@ -17,16 +17,18 @@ struct Device::Presenter {
 
   // Where the renderer cannot wait for the retrace (or the display is a
   // virtual one), presents are spaced at the display's rate so the game,
-  // which counts its movement per frame, keeps its pace.
+  // which counts its movement per frame, keeps its pace. Where it says it
+  // waits, a looser floor still catches a retrace wait that never happens,
+  // without ever holding back a real one.
   void Pace(SDL_Window* window, bool vsync) {
     const char* driver = SDL_GetCurrentVideoDriver();
     bool virtualDisplay = driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
-    if (vsync && !virtualDisplay) return;
     SDL_DisplayMode mode;
     int rate = 0;
     if (SDL_GetWindowDisplayMode(window, &mode) == 0) rate = mode.refresh_rate;
     if (rate <= 0) rate = 60;
     auto period = std::chrono::nanoseconds(1000000000LL / rate);
+    if (vsync && !virtualDisplay) period = period * 9 / 10;
     auto now = std::chrono::steady_clock::now();
     if (next < now - period) {
       next = now;  // far behind (first present, or a long stall): start afresh

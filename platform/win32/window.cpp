@@ -76,6 +76,10 @@ Screen* ScreenOf(HWND hwnd, int width, int height) {
   if (!w || !w->sdl) return nullptr;
   Screen& s = w->screen;
   if (!s.renderer) {
+    // The GL driver stays loaded for the process: SDL would unload it with
+    // the window, and GL drivers do not all clean up after themselves.
+    static bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)glLoaded;
     s.renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!s.renderer) s.renderer = SDL_CreateRenderer(w->sdl, -1, 0);
     if (!s.renderer) {
