@@ -69,3 +69,9 @@ std::vector<FaceFile> FaceCandidates(const std::string& family) {
 }
 
 }  // namespace d3dx8
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig (2.14) loses a block while reading the system's set-up, even for
+// a bare FcInit; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
