@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "app/frame.h"
 #include "game/ball.h"
@@ -14,15 +15,18 @@ namespace {
 
 const char kKeys[] = {'Z', 'X', 'N', 'M'};
 
-// Players keep their size and row with whole edges, in their own half.
-::testing::AssertionResult PlayerIsSound(const Quad& p, float lowest, float highest) {
+// Players keep their size and row with whole edges, stay in their own half
+// and move at most one step a call.
+::testing::AssertionResult PlayerIsSound(const Quad& p, float before, float lowest, float highest) {
   float left = p.v[0].x;
   bool shape = left == std::floor(left) && p.v[3].x == left && p.v[1].x == left + 64.0f &&
                p.v[2].x == left + 64.0f && p.v[0].y == 416.0f && p.v[1].y == 416.0f && p.v[2].y == 448.0f &&
                p.v[3].y == 448.0f;
-  if (shape && left >= lowest && left <= highest) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "player from " << p.v[0].x << "," << p.v[0].y << " to " << p.v[2].x << ","
-                                       << p.v[2].y;
+  if (shape && left >= lowest && left <= highest && std::fabs(left - before) <= 10.0f) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "player from " << before << " to " << p.v[0].x << "," << p.v[0].y
+                                       << " - " << p.v[2].x << "," << p.v[2].y;
 }
 
 void PlayLongMatch(int onePlayer) {
@@ -40,15 +44,14 @@ void PlayLongMatch(int onePlayer) {
     MoveBall(nullptr);
     MoveChar(nullptr);
 
+    SCOPED_TRACE("call " + std::to_string(call));
     const float ball = g_BallVertex.v[0].x;
-    const bool ok = ball >= 32.0f && ball <= 544.0f && PlayerIsSound(g_Char1Vertex, 32.0f, 222.0f) &&
-                    PlayerIsSound(g_Char2Vertex, 320.0f, highestRight) && std::fabs(g_Char1Vertex.v[0].x - left1) <= 10.0f &&
-                    std::fabs(g_Char2Vertex.v[0].x - left2) <= 10.0f && g_Score1 >= score1 && g_Score2 >= score2 &&
-                    g_Score1 + g_Score2 - score1 - score2 <= 1;
-    if (!ok) {
-      ADD_FAILURE() << "call " << call << ": ball left " << ball << ", players " << PlayerIsSound(g_Char1Vertex, 32, 222).message()
-                    << " / " << PlayerIsSound(g_Char2Vertex, 320, highestRight).message() << ", scores " << g_Score1
-                    << ":" << g_Score2 << " after " << score1 << ":" << score2;
+    ::testing::AssertionResult player1 = PlayerIsSound(g_Char1Vertex, left1, 32.0f, 222.0f);
+    ::testing::AssertionResult player2 = PlayerIsSound(g_Char2Vertex, left2, 320.0f, highestRight);
+    bool scores = g_Score1 >= score1 && g_Score2 >= score2 && g_Score1 + g_Score2 - score1 - score2 <= 1;
+    if (!(ball >= 32.0f && ball <= 544.0f) || !player1 || !player2 || !scores) {
+      ADD_FAILURE() << "ball left " << ball << "; left " << player1.message() << "; right " << player2.message()
+                    << "; scores " << score1 << ":" << score2 << " to " << g_Score1 << ":" << g_Score2;
       return;
     }
   }
