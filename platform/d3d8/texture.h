@@ -27,8 +27,24 @@ class Texture final : public com::RefCounted<IDirect3DTexture8> {
 
   const std::vector<Level>& levels() const { return levels_; }
 
+  // Level 0 as 0xAARRGGBB (alpha 0x00 or 0xFF), which the rasteriser samples.
+  // Made again after level 0 has been locked, since the caller may have
+  // written it.
+  struct Sampled {
+    const uint32_t* texels = nullptr;  // null when the texture has no level
+    int width = 0;
+    int height = 0;
+    bool clear_is_black = true;  // every texel with alpha 0 has colour 0
+  };
+  Sampled sampled();
+
  private:
+  void Convert();
+
   std::vector<Level> levels_;
+  std::vector<uint32_t> argb_;
+  bool clear_is_black_ = true;
+  bool stale_ = true;
 };
 
 }  // namespace d3d8
