@@ -104,6 +104,27 @@ TEST_F(WindowTest, CloseButtonBecomesWmClose) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"WM_CLOSE", "WM_DESTROY (window alive)"}));
 }
 
+TEST_F(WindowTest, EndOfSessionClosesTheWindowOnce) {
+  // Ctrl+C or logging out arrives as SDL's quit, often beside the close button.
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(sdl::WindowOf(g_window));
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  EXPECT_TRUE(RunQueue());
+  EXPECT_EQ(g_events, (std::vector<std::string>{"WM_CLOSE", "WM_DESTROY (window alive)"}));
+}
+
+TEST_F(WindowTest, TitleIsShownInUtf8) {
+  HWND titled = CreateWindowExA(0, "TestWindow", "\x83\x51\x81\x5B\x83\x80", 0, 0, 0, 640, 480, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(titled, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(sdl::WindowOf(titled)), "ゲーム");
+}
+
 TEST_F(WindowTest, KeyEventsReachTheQueueWithVirtualKeys) {
   const struct {
     SDL_Scancode code;
