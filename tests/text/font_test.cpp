@@ -103,6 +103,7 @@ TEST_P(FaceTest, FindsTheNamedFaceOrTheProportionalMincho) {
 
 INSTANTIATE_TEST_SUITE_P(Faces, FaceTest,
                          ::testing::Values(FaceCase{"ＭＳ Ｐ明朝", "IPAPMincho"}, FaceCase{"IPAMincho", "IPAMincho"},
+                                           FaceCase{"IPA明朝", "IPAMincho"},  // a name in CP932
                                            FaceCase{"ＩＰＡ明朝", "IPAPMincho"},  // no face of that name
                                            FaceCase{"", "IPAPMincho"}, FaceCase{"\x82", "IPAPMincho"}));
 
