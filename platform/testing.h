@@ -63,6 +63,8 @@ struct Picture {
 const Picture& LastPresented();
 
 // Debug output and message boxes, as the bytes the program passed (CP932).
+// While the controls are on, a message box is recorded and written to
+// stderr but never shown, so no test waits for a user.
 const std::vector<std::string>& DebugLines();
 struct Box {
   HWND owner;

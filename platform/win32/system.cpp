@@ -25,7 +25,8 @@ int WINAPI MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
   testctl::hook::MessageBox(hwnd, text, caption, type);
   std::string body = sdl::Utf8FromCp932(text ? text : "");
   std::string title = sdl::Utf8FromCp932(caption ? caption : "");
-  if (sdl::CanShowBoxes() &&
+  // Under the test controls a box is only recorded: no test waits for a user.
+  if (!testctl::Enabled() && sdl::CanShowBoxes() &&
       SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), body.c_str(), sdl::WindowOf(hwnd)) == 0)
     return IDOK;
   // Nobody can see a box here: say it where a user or a log will.
