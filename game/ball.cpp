@@ -1,9 +1,14 @@
 #include "game/ball.h"
 
+#include <cfloat>
+
 #include "game/field.h"
 #include "platform/dmusic.h"
 #include "sound/dmusic.h"
 #include "sound/segment.h"
+
+// The ball's course depends on every operation being rounded to float.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not be carried out in a wider type");
 
 enum { kTouchEffect = 1, kBounceEffect = 2 };
 
