@@ -13,13 +13,16 @@ namespace d3d8 {
 
 struct Device::Presenter {
   bool lost = false;  // until a Reset finds the window showing again
+  bool trustRetrace = true;
+  int earlyInARow = 0;
   std::chrono::steady_clock::time_point next{};
 
   // Where the renderer cannot wait for the retrace (or the display is a
   // virtual one), presents are spaced at the display's rate so the game,
   // which counts its movement per frame, keeps its pace. Where it says it
-  // waits, a looser floor still catches a retrace wait that never happens,
-  // without ever holding back a real one.
+  // waits, a looser floor never holds back a real wait; a floor that keeps
+  // holding presents back shows the wait does not happen, and from then on
+  // presents are spaced at the full rate.
   void Pace(SDL_Window* window, bool vsync) {
     const char* driver = SDL_GetCurrentVideoDriver();
     bool virtualDisplay = driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
@@ -28,12 +31,16 @@ struct Device::Presenter {
     if (SDL_GetWindowDisplayMode(window, &mode) == 0) rate = mode.refresh_rate;
     if (rate <= 0) rate = 60;
     auto period = std::chrono::nanoseconds(1000000000LL / rate);
-    if (vsync && !virtualDisplay) period = period * 9 / 10;
+    bool floorOnly = vsync && !virtualDisplay && trustRetrace;
+    if (floorOnly) period = period * 9 / 10;
     auto now = std::chrono::steady_clock::now();
     if (next < now - period) {
       next = now;  // far behind (first present, or a long stall): start afresh
     } else {
+      bool early = next > now;
       std::this_thread::sleep_until(next);
+      earlyInARow = early ? earlyInARow + 1 : 0;
+      if (floorOnly && earlyInARow >= 30) trustRetrace = false;
     }
     next += period;
   }
