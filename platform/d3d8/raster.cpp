@@ -1,9 +1,14 @@
 #include "platform/d3d8/raster.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace d3d8::raster {
 namespace {
@@ -190,29 +195,49 @@ struct Tint {
   }
 };
 
+// The two spans of nearly every frame, texels one to one along the row and
+// no tint, four pixels at a time where the processor can.
+void CopySpan(uint32_t* dst, const uint32_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(t, opaque));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+}
+
+// ONE, INVSRCALPHA with 1-bit alpha and black clear texels: the texel where
+// it is opaque, the screen where it is not.
+inline uint32_t Keyed(uint32_t t, uint32_t d) {
+  uint32_t m = static_cast<uint32_t>(static_cast<int32_t>(t) >> 31);
+  return (t & m) | (d & ~m) | 0xFF000000u;
+}
+
+void KeyedSpan(uint32_t* dst, const uint32_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i m = _mm_srai_epi32(t, 31);
+    __m128i out = _mm_or_si128(_mm_or_si128(_mm_and_si128(t, m), _mm_andnot_si128(m, d)), opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+#endif
+  for (; i < n; ++i) dst[i] = Keyed(src[i], dst[i]);
+}
+
 // One row: the texel of pixel i is fetch(i).
 template <class Fetch>
 void ShadeRow(uint32_t* dst, int n, Fetch fetch, const Tint& tint, bool keyed, const States& st, const Diffuse& d) {
   if (!st.blend) {
-    if (tint.white) {
-      for (int i = 0; i < n; ++i) dst[i] = fetch(i) | 0xFF000000u;
-    } else {
-      for (int i = 0; i < n; ++i) dst[i] = tint(fetch(i)) | 0xFF000000u;
-    }
+    for (int i = 0; i < n; ++i) dst[i] = (tint.white ? fetch(i) : tint(fetch(i))) | 0xFF000000u;
   } else if (keyed) {
-    // ONE, INVSRCALPHA with 1-bit alpha and black clear texels: the texel
-    // where it is opaque, the screen where it is not.
-    if (tint.white) {
-      for (int i = 0; i < n; ++i) {
-        uint32_t t = fetch(i), m = static_cast<uint32_t>(static_cast<int32_t>(t) >> 31);
-        dst[i] = (t & m) | (dst[i] & ~m) | 0xFF000000u;
-      }
-    } else {
-      for (int i = 0; i < n; ++i) {
-        uint32_t t = fetch(i), m = static_cast<uint32_t>(static_cast<int32_t>(t) >> 31);
-        dst[i] = (tint(t) & m) | (dst[i] & ~m) | 0xFF000000u;
-      }
-    }
+    for (int i = 0; i < n; ++i) dst[i] = Keyed(tint.white ? fetch(i) : tint(fetch(i)), dst[i]);
   } else {
     for (int i = 0; i < n; ++i) dst[i] = Output(st, true, fetch(i), d, dst[i]);
   }
@@ -262,10 +287,14 @@ bool DrawRectangle(const Target& target, const States& st, const Sampler& sample
     uint32_t* dst = target.color + at;
     uint16_t* depth = target.depth + at;
     if (depth_passes) {
-      if (st.z_enable && st.z_write)
-        for (int i = 0; i < n; ++i) depth[i] = z;
-      if (contiguous) {
-        const uint32_t* src = row + cols[0];
+      if (st.z_enable && st.z_write) {
+        if (z == 0) std::memset(depth, 0, sizeof(uint16_t) * n);  // the game's quads all lie at z 0
+        else std::fill_n(depth, n, z);
+      }
+      const uint32_t* src = row + cols[0];
+      if (contiguous && tint.white && (keyed || !st.blend)) {
+        (keyed ? KeyedSpan : CopySpan)(dst, src, n);
+      } else if (contiguous) {
         ShadeRow(dst, n, [src](int i) { return src[i]; }, tint, keyed, st, d);
       } else {
         ShadeRow(dst, n, [row, cols](int i) { return row[cols[i]]; }, tint, keyed, st, d);

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -28,7 +30,7 @@ HRESULT Refuse(const char* file, const char* problem, HRESULT result) {
 bool ReadFile(const char* name, std::vector<unsigned char>* bytes, const char** problem) {
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name, "rb"), std::fclose);
   struct stat st;
-  if (!f || fstat(fileno(f.get()), &st) != 0) return *problem = "cannot open the file", false;
+  if (!f || fstat(fileno(f.get()), &st) != 0) return *problem = std::strerror(errno), false;
   if (!S_ISREG(st.st_mode)) return *problem = "not a file", false;
   if (st.st_size > kMaxFileSize) return *problem = "file too large", false;
   bytes->resize(static_cast<size_t>(st.st_size));
