@@ -203,6 +203,13 @@ TEST_P(RenderedMusic, SoundsForItsWholeLengthAndAcrossTheLoop) {
   const double seconds = r.frames.size() / 2.0 / r.rate;
   EXPECT_NEAR(seconds, 2 * loop_seconds + 1.0, 0.01) << "the music stopped";
 
+  int peak = 0;
+  size_t clipped = 0;
+  for (int16_t v : r.frames) {
+    peak = std::max(peak, std::abs(int(v)));
+    clipped += v == 32767 || v == -32768;
+  }
+  EXPECT_LT(clipped, r.frames.size() / 10000) << "samples at full scale: the mix is too loud";
   const size_t window = r.rate / 20;  // 50 ms
   int quiet_run = 0, longest_quiet = 0;
   double quietest = 1e9, loudest = 0;
@@ -215,8 +222,8 @@ TEST_P(RenderedMusic, SoundsForItsWholeLengthAndAcrossTheLoop) {
     quiet_run = rms < 100.0 ? quiet_run + 1 : 0;  // about -50 dB of full scale
     longest_quiet = std::max(longest_quiet, quiet_run);
   }
-  std::printf("%s: %.2f s rendered (loop %.2f s), window RMS %.0f to %.0f, longest quiet %.2f s\n", GetParam(),
-              seconds, loop_seconds, quietest, loudest, longest_quiet * 0.05);
+  std::printf("%s: %.2f s rendered (loop %.2f s), peak %d, window RMS %.0f to %.0f, longest quiet %.2f s\n",
+              GetParam(), seconds, loop_seconds, peak, quietest, loudest, longest_quiet * 0.05);
   EXPECT_LT(longest_quiet * 0.05, beat);
   EXPECT_GT(loudest, 1000.0);
 }

@@ -59,7 +59,9 @@ std::vector<uint8_t> TitleMusic() {
       koto.Note(start + 2 * kQuarter, 2 * kQuarter, 0, 62, 86);
       koto.Note(start + 2 * kQuarter, 2 * kQuarter, 0, 69, 74);
     } else {
-      const int pattern[8] = {0, 1, 2, 3, 2, 1, 2, 1};
+      // Rising figures in the first two phrases, falling ones in the last.
+      const int patterns[2][8] = {{0, 1, 2, 3, 2, 1, 2, 1}, {3, 2, 1, 0, 1, 2, 3, 2}};
+      const int* pattern = patterns[bar >= 8];
       for (int i = 0; i < 8; ++i) {
         koto.Note(start + i * kEighth, kEighth, 0, tones[pattern[i]], i % 2 == 0 ? 86 : 68);
       }
@@ -93,15 +95,15 @@ std::vector<uint8_t> MatchMusic() {
   auto in_bridge = [](int bar) { return bar >= 8 && bar < 16; };
 
   MidiTrack drums("Drums");
-  drums.Control(0, kDrums, 7, 110);
+  drums.Control(0, kDrums, 7, 96);
   drums.Control(0, kDrums, 91, 30);
   MidiTrack bass("Bass");
-  SetUp(bass, 1, kFingerBass, 112, 64, 10);
+  SetUp(bass, 1, kFingerBass, 98, 64, 10);
   MidiTrack guitar("Guitar");
-  SetUp(guitar, 2, kOverdriveGuitar, 74, 40, 30);
+  SetUp(guitar, 2, kOverdriveGuitar, 64, 40, 30);
   MidiTrack lead("Lead");
-  SetUp(lead, 0, kSquareLead, 92, 72, 50);
-  SetUp(lead, 3, kSawLead, 64, 88, 50);
+  SetUp(lead, 0, kSquareLead, 82, 72, 50);
+  SetUp(lead, 3, kSawLead, 56, 88, 50);
 
   const int kKick = 36, kSnare = 38, kClosedHat = 42, kOpenHat = 46, kCrash = 49, kLowTom = 45, kMidTom = 47,
             kHighTom = 50;
