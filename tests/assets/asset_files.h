@@ -35,12 +35,12 @@ struct MidiNote {
 };
 struct Midi {
   int format = -1;
-  int division = 0;                // ticks per quarter
-  std::vector<int> track_ends;     // tick of each track's end-of-track
-  std::vector<int> tempos;         // microseconds per quarter, in file order
-  std::vector<int> programs[16];   // program changes per channel
-  std::vector<MidiNote> notes;     // paired
-  std::vector<std::string> faults; // unpaired, hanging or retriggered notes
+  int division = 0;                 // ticks per quarter
+  std::vector<int> track_ends;      // tick of each track's end-of-track
+  std::vector<int> tempos;          // microseconds per quarter, in file order
+  std::vector<int> programs[16];    // program changes per channel
+  std::vector<MidiNote> notes;      // paired
+  std::vector<std::string> faults;  // unpaired, hanging or retriggered notes
   int LoopTicks() const { return track_ends.empty() ? 0 : track_ends[0]; }
   double Seconds(int ticks) const { return tempos.empty() ? 0 : ticks * (tempos[0] / 1e6) / division; }
 };

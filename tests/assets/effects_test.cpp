@@ -2,12 +2,11 @@
 // a bright pop for a player's touch and a dull knock for a wall.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/assets/asset_files.h"
 

@@ -1,13 +1,12 @@
 // The committed pictures, music and sounds are exactly what the generator
 // makes, so they can be remade (and reviewed) from the source.
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/assets/asset_files.h"
 

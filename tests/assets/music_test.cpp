@@ -3,6 +3,8 @@
 // MIDI SoundFont, rendered into SDL's disk audio driver.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,9 +13,6 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/assets/asset_files.h"
 
@@ -222,8 +221,8 @@ TEST_P(RenderedMusic, SoundsForItsWholeLengthAndAcrossTheLoop) {
     quiet_run = rms < 100.0 ? quiet_run + 1 : 0;  // about -50 dB of full scale
     longest_quiet = std::max(longest_quiet, quiet_run);
   }
-  std::printf("%s: %.2f s rendered (loop %.2f s), peak %d, window RMS %.0f to %.0f, longest quiet %.2f s\n",
-              GetParam(), seconds, loop_seconds, peak, quietest, loudest, longest_quiet * 0.05);
+  std::printf("%s: %.2f s rendered (loop %.2f s), peak %d, window RMS %.0f to %.0f, longest quiet %.2f s\n", GetParam(),
+              seconds, loop_seconds, peak, quietest, loudest, longest_quiet * 0.05);
   EXPECT_LT(longest_quiet * 0.05, beat);
   EXPECT_GT(loudest, 1000.0);
 }

@@ -1,12 +1,12 @@
 // The pictures as the game uses them: their sizes, where they are
 // transparent, and room for the black texts drawn over them.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/assets/asset_files.h"
 #include "tests/support/png.h"
@@ -91,7 +91,7 @@ TEST(Pictures, PlayersStandInTheirHalvesWithMagentaAround) {
     EXPECT_TRUE(b.Transparent(x0, 0));
     EXPECT_TRUE(b.Transparent(x0 + 63, 0));
     EXPECT_EQ(CountTransparent(b, {x0 + 8, 16, x0 + 56, 32}), 0);  // a solid body down to its feet
-    EXPECT_LT(CountTransparent(b, {x0, 31, x0 + 64, 32}), 6);     // standing across the cell's width
+    EXPECT_LT(CountTransparent(b, {x0, 31, x0 + 64, 32}), 6);      // standing across the cell's width
     EXPECT_GT(CountTransparent(b, {x0, 0, x0 + 64, 32}), 100);
   }
   // Two clearly different colours: compare the mean of each body.
@@ -192,8 +192,8 @@ TEST(Pictures, ContactSheet) {
     const char* name;
     int x, y, scale;
   };
-  const Slot slots[] = {{"Start.bmp", 16, 16, 1},      {"Start2.bmp", 672, 16, 1}, {"Back.bmp", 16, 512, 1},
-                        {"Back2.bmp", 672, 512, 1},    {"MapChip.bmp", 16, 1008, 4}, {"boll.bmp", 304, 1008, 4},
+  const Slot slots[] = {{"Start.bmp", 16, 16, 1},    {"Start2.bmp", 672, 16, 1},   {"Back.bmp", 16, 512, 1},
+                        {"Back2.bmp", 672, 512, 1},  {"MapChip.bmp", 16, 1008, 4}, {"boll.bmp", 304, 1008, 4},
                         {"MyChar.bmp", 464, 1008, 4}};
   const int width = 1328, height = 1152;
   std::vector<uint32_t> sheet(width * height, 0xFF303030);

@@ -126,8 +126,7 @@ Shape Polygon(std::vector<Point> points) {
 Shape Below(double x0, double x1, double y1, std::function<double(double x)> top) {
   double y0 = y1;
   for (double x = x0; x <= x1; x += 0.5) y0 = std::min(y0, top(x));
-  return {BoxOf(x0, y0 - 1, x1, y1),
-          [=](double x, double y) { return x >= x0 && x < x1 && y < y1 && y >= top(x); }};
+  return {BoxOf(x0, y0 - 1, x1, y1), [=](double x, double y) { return x >= x0 && x < x1 && y < y1 && y >= top(x); }};
 }
 
 Shape Union(std::vector<Shape> parts) {

@@ -48,7 +48,9 @@ Glyph GlyphOf(char c) {
     case 'B': {
       g.width = 74;
       const double r1 = (kMiddle - kTop) / 2, r2 = (kBottom - kMiddle) / 2;
-      s = {{kLeft, kTop, kLeft, kBottom}, {kLeft, kTop, 40, kTop}, {40, kMiddle, kLeft, kMiddle},
+      s = {{kLeft, kTop, kLeft, kBottom},
+           {kLeft, kTop, 40, kTop},
+           {40, kMiddle, kLeft, kMiddle},
            {kLeft, kBottom, 43, kBottom}};
       Arc(s, 40, kTop + r1, r1, r1, 0.25, -0.25);
       Arc(s, 43, kMiddle + r2, r2, r2, 0.25, -0.25);
@@ -56,7 +58,9 @@ Glyph GlyphOf(char c) {
     }
     case 'E':
       g.width = 62;
-      s = {{kLeft, kTop, kLeft, kBottom}, {kLeft, kTop, 49, kTop}, {kLeft, kMiddle, 44, kMiddle},
+      s = {{kLeft, kTop, kLeft, kBottom},
+           {kLeft, kTop, 49, kTop},
+           {kLeft, kMiddle, 44, kMiddle},
            {kLeft, kBottom, 49, kBottom}};
       break;
     case 'G':

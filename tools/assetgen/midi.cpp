@@ -47,8 +47,7 @@ void MidiTrack::Tempo(int tick, int micros) {
 }
 
 void MidiTrack::TimeSignature(int tick, int numerator, int denominator_power) {
-  Add(tick, 0,
-      {0xFF, 0x58, 0x04, static_cast<uint8_t>(numerator), static_cast<uint8_t>(denominator_power), 24, 8});
+  Add(tick, 0, {0xFF, 0x58, 0x04, static_cast<uint8_t>(numerator), static_cast<uint8_t>(denominator_power), 24, 8});
 }
 
 void MidiTrack::Program(int tick, int channel, int program) {

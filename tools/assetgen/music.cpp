@@ -24,6 +24,13 @@ void SetUp(MidiTrack& t, int channel, int program, int volume, int pan, int reve
   t.Control(0, channel, 91, reverb);
 }
 
+// A track for one instrument, its channel set up at the start.
+MidiTrack Instrument(const char* name, int channel, int program, int volume, int pan, int reverb) {
+  MidiTrack t(name);
+  SetUp(t, channel, program, volume, pan, reverb);
+  return t;
+}
+
 MidiTrack Conductor(const char* name, int micros_per_quarter) {
   MidiTrack t(name);
   t.Tempo(0, micros_per_quarter);
@@ -42,12 +49,9 @@ std::vector<uint8_t> TitleMusic() {
   const int koto_tones[4][4] = {{62, 69, 74, 75}, {55, 62, 67, 70}, {51, 58, 63, 67}, {58, 62, 67, 69}};
   const int string_tones[4][3] = {{50, 57, 62}, {43, 50, 58}, {51, 55, 58}, {46, 50, 55}};
 
-  MidiTrack koto("Koto");
-  SetUp(koto, 0, kKoto, 100, 44, 50);
-  MidiTrack flute("Shakuhachi");
-  SetUp(flute, 1, kShakuhachi, 96, 80, 70);
-  MidiTrack strings("Strings");
-  SetUp(strings, 2, kStrings, 72, 64, 80);
+  MidiTrack koto = Instrument("Koto", 0, kKoto, 100, 44, 50);
+  MidiTrack flute = Instrument("Shakuhachi", 1, kShakuhachi, 96, 80, 70);
+  MidiTrack strings = Instrument("Strings", 2, kStrings, 72, 64, 80);
 
   for (int bar = 0; bar < bars; ++bar) {
     const int start = bar * kBar;
@@ -83,13 +87,20 @@ std::vector<uint8_t> TitleMusic() {
 std::vector<uint8_t> MatchMusic() {
   const int bars = 24;
   // Roots of each bar: A F G E for Am, F, G and Em or E.
-  const char* roots = "AFGEAFGE" "FGAAFGEE" "AFGEAFGE";
+  const char* roots =
+      "AFGEAFGE"
+      "FGAAFGEE"
+      "AFGEAFGE";
   auto root = [&](int bar) {
     switch (roots[bar]) {
-      case 'A': return 45;
-      case 'F': return 41;
-      case 'G': return 43;
-      default: return 40;
+      case 'A':
+        return 45;
+      case 'F':
+        return 41;
+      case 'G':
+        return 43;
+      default:
+        return 40;
     }
   };
   auto in_bridge = [](int bar) { return bar >= 8 && bar < 16; };
@@ -97,12 +108,9 @@ std::vector<uint8_t> MatchMusic() {
   MidiTrack drums("Drums");
   drums.Control(0, kDrums, 7, 96);
   drums.Control(0, kDrums, 91, 30);
-  MidiTrack bass("Bass");
-  SetUp(bass, 1, kFingerBass, 98, 64, 10);
-  MidiTrack guitar("Guitar");
-  SetUp(guitar, 2, kOverdriveGuitar, 64, 40, 30);
-  MidiTrack lead("Lead");
-  SetUp(lead, 0, kSquareLead, 82, 72, 50);
+  MidiTrack bass = Instrument("Bass", 1, kFingerBass, 98, 64, 10);
+  MidiTrack guitar = Instrument("Guitar", 2, kOverdriveGuitar, 64, 40, 30);
+  MidiTrack lead = Instrument("Lead", 0, kSquareLead, 82, 72, 50);
   SetUp(lead, 3, kSawLead, 56, 88, 50);
 
   const int kKick = 36, kSnare = 38, kClosedHat = 42, kOpenHat = 46, kCrash = 49, kLowTom = 45, kMidTom = 47,
@@ -115,8 +123,8 @@ std::vector<uint8_t> MatchMusic() {
       if (step % 2 == 0 && !(fill && step >= 12)) {
         drums.Note(t, kSixteenth, kDrums, step == 14 ? kOpenHat : kClosedHat, step % 4 == 0 ? 92 : 70);
       }
-      const bool kick = in_bridge(bar) ? (step == 0 || step == 6 || step == 8 || step == 14)
-                                       : (step == 0 || step == 8 || step == 10);
+      const bool kick =
+          in_bridge(bar) ? (step == 0 || step == 6 || step == 8 || step == 14) : (step == 0 || step == 8 || step == 10);
       if (kick && !(fill && step >= 12)) drums.Note(t, kSixteenth, kDrums, kKick, 110);
       if ((step == 4 || step == 12) && !fill) drums.Note(t, kSixteenth, kDrums, kSnare, 104);
       if (fill && step == 4) drums.Note(t, kSixteenth, kDrums, kSnare, 104);

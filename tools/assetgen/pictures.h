@@ -9,8 +9,8 @@ enum class Team { kLeft, kRight };
 
 // Pieces drawn at (x, y) (top-left of their cell) at a scale, anti-aliased
 // against whatever lies below them.
-void DrawWallCell(Image& image, double x, double y);  // 32x32, tiles seamlessly
-void DrawBall(Image& image, double x, double y, double scale);        // 32x32 cell
+void DrawWallCell(Image& image, double x, double y);                         // 32x32, tiles seamlessly
+void DrawBall(Image& image, double x, double y, double scale);               // 32x32 cell
 void DrawPlayer(Image& image, double x, double y, double scale, Team team);  // 64x32 cell
 void DrawCloud(Image& image, double cx, double cy, double scale);
 

@@ -33,9 +33,8 @@ std::function<double(double)> Range(double base, std::vector<Peak> peaks) {
 
 // The mirror image of a ridge in water whose surface is at y = axis.
 Shape Reflection(std::function<double(double)> top, double axis) {
-  return {{0, static_cast<int>(axis), kWidth, kHeight}, [top = std::move(top), axis](double x, double y) {
-            return y >= axis && y <= 2 * axis - top(x);
-          }};
+  return {{0, static_cast<int>(axis), kWidth, kHeight},
+          [top = std::move(top), axis](double x, double y) { return y >= axis && y <= 2 * axis - top(x); }};
 }
 
 std::function<double(double)> Hills(double base, double a1, double f1, double p1, double a2, double f2, double p2) {
@@ -51,10 +50,8 @@ void DrawSky(Image& image, int horizon, Rgb top, Rgb bottom) {
 
 // Hills, grass and the sandy floor that the court pictures and the title share.
 void DrawLand(Image& image, int grass_top) {
-  image.Fill(Below(0, kWidth, grass_top + 8, Hills(grass_top - 44, 20, 1.3, 0.1, 9, 3.1, 0.4)),
-             Solid({176, 204, 224}));
-  image.Fill(Below(0, kWidth, grass_top + 8, Hills(grass_top - 16, 10, 2.2, 0.7, 5, 5.3, 0.0)),
-             Solid({96, 156, 104}));
+  image.Fill(Below(0, kWidth, grass_top + 8, Hills(grass_top - 44, 20, 1.3, 0.1, 9, 3.1, 0.4)), Solid({176, 204, 224}));
+  image.Fill(Below(0, kWidth, grass_top + 8, Hills(grass_top - 16, 10, 2.2, 0.7, 5, 5.3, 0.0)), Solid({96, 156, 104}));
   image.Fill(Rect(0, grass_top, kWidth, kFloorTop), [&](int x, int y) {
     const FineRgb c = Lerp(Rgb{146, 202, 104}, Rgb{104, 172, 80}, y - grass_top, kFloorTop - grass_top);
     const int stripe = ((y - grass_top) / 14) % 2 == 0 ? 0 : 90;
@@ -95,8 +92,9 @@ Image CourtPicture(Team lit_side) {
   const double x0 = left ? 32 : 320, x1 = left ? 288 : 576, cx = (x0 + x1) / 2;
   for (int k = 0; k < 4; ++k) {
     const double spread = 14.0 * k;
-    image.Fill(Polygon({{cx - 50 - spread, 0}, {cx + 50 + spread, 0}, {x1 + spread, kFloorTop}, {x0 - spread, kFloorTop}}),
-               Solid({255, 252, 236}), 14);
+    image.Fill(
+        Polygon({{cx - 50 - spread, 0}, {cx + 50 + spread, 0}, {x1 + spread, kFloorTop}, {x0 - spread, kFloorTop}}),
+        Solid({255, 252, 236}), 14);
   }
   image.Fill(Ellipse(cx, kFloorTop - 2, (x1 - x0) / 2 + 20, 26), Solid({255, 250, 220}), 40);
   const Rgb court = left ? Rgb{176, 214, 252} : Rgb{255, 204, 150};
@@ -117,9 +115,11 @@ Image CourtPicture(Team lit_side) {
 Image OpeningPicture() {
   Image image(kWidth, kHeight, {0, 0, 0});
   const int horizon = 330;
-  image.Wash({0, 0, kWidth, horizon + 1},
-             VerticalGradient({{0, {28, 34, 84}}, {120, {84, 72, 134}}, {220, {210, 128, 128}}, {290, {248, 182, 122}},
-                               {horizon, {255, 220, 152}}}));
+  image.Wash({0, 0, kWidth, horizon + 1}, VerticalGradient({{0, {28, 34, 84}},
+                                                            {120, {84, 72, 134}},
+                                                            {220, {210, 128, 128}},
+                                                            {290, {248, 182, 122}},
+                                                            {horizon, {255, 220, 152}}}));
   for (int i = 0; i < 46; ++i) {
     const double x = Noise(i, 1, 7) * 640.0 / 256, y = Noise(i, 2, 7) * 150.0 / 256;
     image.Fill(Circle(x, y, 0.7 + Noise(i, 3, 7) / 256.0), Solid({255, 250, 226}), 230 - static_cast<int>(y));
@@ -205,8 +205,9 @@ Image TitlePicture() {
     const int top = static_cast<int>(y), bottom = static_cast<int>(y + height);
     image.Fill(Offset(Lettering(lines[i], x, y, height, 16), 6, 7), Solid({30, 44, 96}), 90);
     image.Fill(Lettering(lines[i], x, y, height, 16), Solid({30, 44, 96}));
-    image.Fill(Lettering(lines[i], x, y, height, 11.5),
-               VerticalGradient({{top, {255, 240, 120}}, {(top + bottom) / 2, {255, 202, 70}}, {bottom, {240, 134, 36}}}));
+    image.Fill(
+        Lettering(lines[i], x, y, height, 11.5),
+        VerticalGradient({{top, {255, 240, 120}}, {(top + bottom) / 2, {255, 202, 70}}, {bottom, {240, 134, 36}}}));
   }
   return image;
 }

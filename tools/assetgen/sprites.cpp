@@ -28,7 +28,8 @@ struct Frame {
 };
 
 Shape PlayerBody(const Frame& f, double inset) {
-  return Intersect(f.Ellipse(32, 32, 31.6 - inset, 31 - inset), Rect(f.X(0) - 64 * f.s, f.Y(0), f.X(0) + 64 * f.s, f.Y(32 - inset * 0.6)));
+  return Intersect(f.Ellipse(32, 32, 31.6 - inset, 31 - inset),
+                   Rect(f.X(0) - 64 * f.s, f.Y(0), f.X(0) + 64 * f.s, f.Y(32 - inset * 0.6)));
 }
 
 Shape BallBody(double x, double y, double scale, double inset) {
@@ -86,8 +87,8 @@ void DrawPlayer(Image& image, double x, double y, double scale, Team team) {
   const Frame f = {x, y, scale, team == Team::kRight};
   image.Fill(PlayerBody(f, 0), Solid(c.outline));
   const int top = static_cast<int>(f.Y(1.5)), bottom = static_cast<int>(f.Y(32));
-  image.Fill(PlayerBody(f, 1.6), VerticalGradient({{top, c.light}, {top + static_cast<int>(14 * scale), c.base},
-                                                  {bottom, c.dark}}));
+  image.Fill(PlayerBody(f, 1.6),
+             VerticalGradient({{top, c.light}, {top + static_cast<int>(14 * scale), c.base}, {bottom, c.dark}}));
   image.Fill(Intersect(f.Ellipse(30, 35, 19, 13), PlayerBody(f, 1.6)), Solid(c.belly), 150);
   image.Fill(f.Ellipse(17, 8.5, 6, 3), Solid({255, 255, 255}), 110);
   // Eyes look toward the net.
