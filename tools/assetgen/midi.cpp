@@ -116,7 +116,7 @@ int Key(const std::string& name) {
 }
 
 int Melody(MidiTrack& track, int tick, int channel, const char* text, int unit, int velocity, int legato_percent,
-           int transpose) {
+           int transpose, std::vector<std::pair<int, int>>* placed) {
   std::string bars = text;
   std::replace(bars.begin(), bars.end(), '|', ' ');
   std::istringstream in(bars);
@@ -128,6 +128,7 @@ int Melody(MidiTrack& track, int tick, int channel, const char* text, int unit, 
     const std::string name = word.substr(0, colon);
     if (name != "r") {
       track.Note(tick, length * legato_percent / 100, channel, Key(name) + transpose, velocity);
+      if (placed) placed->push_back({tick, length * legato_percent / 100});
     }
     tick += length;
   }

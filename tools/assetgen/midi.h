@@ -36,9 +36,10 @@ std::vector<uint8_t> MidiFile(const std::vector<MidiTrack>& tracks, int ticks_pe
 
 // A melody written as "A4:4 Bb4:2 r:2 | ...": note names with octave
 // (C4 = 60), lengths in units; '|' is ignored. Notes are held for
-// legato_percent of their length. Returns the tick after the last note.
+// legato_percent of their length. Returns the tick after the last note;
+// `placed`, when given, receives each note's start and held length.
 int Melody(MidiTrack& track, int tick, int channel, const char* text, int unit, int velocity, int legato_percent,
-           int transpose = 0);
+           int transpose = 0, std::vector<std::pair<int, int>>* placed = nullptr);
 int Key(const std::string& name);
 
 }  // namespace assetgen

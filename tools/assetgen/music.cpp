@@ -13,7 +13,7 @@ constexpr int kSixteenth = kQuarter / 4;
 constexpr int kBar = 4 * kQuarter;
 
 // General MIDI programs, numbered from 0.
-constexpr int kKoto = 107, kShakuhachi = 77, kStrings = 48;
+constexpr int kKoto = 107, kShakuhachi = 77, kSlowStrings = 49;
 constexpr int kSquareLead = 80, kSawLead = 81, kFingerBass = 33, kOverdriveGuitar = 29;
 constexpr int kDrums = 9;  // channel 10
 
@@ -49,9 +49,9 @@ std::vector<uint8_t> TitleMusic() {
   const int koto_tones[4][4] = {{62, 69, 74, 75}, {55, 62, 67, 70}, {51, 58, 63, 67}, {58, 62, 67, 69}};
   const int string_tones[4][3] = {{50, 57, 62}, {43, 50, 58}, {51, 55, 58}, {46, 50, 55}};
 
-  MidiTrack koto = Instrument("Koto", 0, kKoto, 100, 44, 50);
-  MidiTrack flute = Instrument("Shakuhachi", 1, kShakuhachi, 96, 80, 70);
-  MidiTrack strings = Instrument("Strings", 2, kStrings, 72, 64, 80);
+  MidiTrack koto = Instrument("Koto", 0, kKoto, 116, 44, 50);
+  MidiTrack flute = Instrument("Shakuhachi", 1, kShakuhachi, 112, 80, 70);
+  MidiTrack strings = Instrument("Strings", 2, kSlowStrings, 92, 64, 80);
 
   for (int bar = 0; bar < bars; ++bar) {
     const int start = bar * kBar;
@@ -72,11 +72,20 @@ std::vector<uint8_t> TitleMusic() {
     }
     for (int key : string_tones[chords[bar]]) strings.Note(start, kBar, 2, key, 54);
   }
+  std::vector<std::pair<int, int>> breaths;
   Melody(flute, 0, 1,
          "A4:4 Bb4:2 A4:2 | G4:6 Bb4:2 | A4:3 G4:1 Eb4:4 | D4:8 |"
          "D5:4 Eb5:2 D5:2 | Bb4:6 G4:2 | A4:2 Bb4:2 D5:4 | A4:8 |"
          "Eb5:4 D5:2 Bb4:2 | D5:4 Bb4:2 A4:2 | G4:3 A4:1 Bb4:2 A4:2 | D4:6 r:2",
-         kEighth, 92, 94);
+         kEighth, 92, 94, 0, &breaths);
+  // Long notes swell with the breath and ease off before the next one.
+  for (const auto& [start, length] : breaths) {
+    const int levels[4] = {88, 104, 118, 108};
+    for (int i = 0; i < 4; ++i) {
+      if (length >= 3 * kEighth || i == 0)
+        flute.Control(start + i * length / 4, 1, 11, length >= 3 * kEighth ? levels[i] : 110);
+    }
+  }
 
   const int end = bars * kBar;
   return MidiFile({Conductor("miyabi", 833333), koto, flute, strings}, kQuarter, end);  // 72 beats a minute
