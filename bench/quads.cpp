@@ -64,40 +64,54 @@ Quad ToQuad(const Sprite& s) {
                {s.x0, s.y1, 0, 1, 0xFFFFFFFF, s.u0, 1}}};
 }
 
-void SoftwareDevice(benchmark::State& state) {
+d3d8::Device* NewDevice() {
   D3DPRESENT_PARAMETERS params = {};
   params.BackBufferWidth = 640;
   params.BackBufferHeight = 480;
   params.BackBufferFormat = D3DFMT_X8R8G8B8;
   params.EnableAutoDepthStencil = TRUE;
   params.AutoDepthStencilFormat = D3DFMT_D16;
-  g_pDevice = new d3d8::Device(nullptr, params);
-  g_pDevice->SetVertexShader(D3DFVF_CUSTOMVERTEX);
-  g_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  g_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  d3d8::Device* device = new d3d8::Device(nullptr, params);
+  device->SetVertexShader(D3DFVF_CUSTOMVERTEX);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  return device;
+}
+
+// Draws the sprites in the given vertex colour, frame after frame, as DrawQuad does.
+void DrawFrames(benchmark::State& state, const std::vector<Sprite>& frame, DWORD color) {
+  d3d8::Device* device = NewDevice();
+  g_pDevice = device;
   std::vector<IDirect3DTexture8*> textures;
   for (const Picture& p : Pictures())
     textures.push_back(new d3d8::Texture({d3d8::Texture::Level{p.width, p.height, p.texels}}));
   std::vector<Quad> quads;
   std::vector<IDirect3DTexture8**> slots;
-  for (const Sprite& s : Frame()) {
+  for (const Sprite& s : frame) {
     quads.push_back(ToQuad(s));
+    for (Vertex& v : quads.back().v) v.color = color;
     slots.push_back(&textures[s.picture]);
   }
   for (auto _ : state) {
-    g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
-    g_pDevice->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+    device->BeginScene();
     for (size_t i = 0; i < quads.size(); ++i) DrawQuad(nullptr, slots[i], &quads[i]);
-    g_pDevice->EndScene();
-    benchmark::DoNotOptimize(static_cast<d3d8::Device*>(g_pDevice)->back_buffer()[320 * 640 + 320]);
+    device->EndScene();
+    benchmark::DoNotOptimize(device->back_buffer()[320 * 640 + 320]);
   }
   state.counters["quads"] = static_cast<double>(quads.size());
-  g_pDevice->SetTexture(0, nullptr);
+  device->SetTexture(0, nullptr);
   for (IDirect3DTexture8* t : textures) t->Release();
-  g_pDevice->Release();
+  device->Release();
   g_pDevice = nullptr;
 }
+
+void SoftwareDevice(benchmark::State& state) { DrawFrames(state, Frame(), 0xFFFFFFFF); }
 BENCHMARK(SoftwareDevice)->Unit(benchmark::kMicrosecond);
+
+// The opening fade: one full-screen picture darkened by its vertex colour.
+void SoftwareDeviceFade(benchmark::State& state) { DrawFrames(state, {Frame()[0]}, 0xFF808080); }
+BENCHMARK(SoftwareDeviceFade)->Unit(benchmark::kMicrosecond);
 
 void SdlSoftwareRenderer(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -185,8 +185,9 @@ void DrawTriangle(const Target& target, const States& st, const Sampler& sampler
 // The texture x diffuse product for one constant diffuse colour.
 struct Tint {
   bool white;
+  Diffuse d;
   uint8_t r[256], g[256], b[256];
-  explicit Tint(const Diffuse& d) : white(d.r == 255 && d.g == 255 && d.b == 255) {
+  explicit Tint(const Diffuse& d) : white(d.r == 255 && d.g == 255 && d.b == 255), d(d) {
     if (white) return;
     for (uint32_t c = 0; c < 256; ++c) r[c] = Mul255(c, d.r), g[c] = Mul255(c, d.g), b[c] = Mul255(c, d.b);
   }
@@ -229,6 +230,34 @@ void KeyedSpan(uint32_t* dst, const uint32_t* src, int n) {
   }
 #endif
   for (; i < n; ++i) dst[i] = Keyed(src[i], dst[i]);
+}
+
+// The same with a tint: t x d per channel, rounded as Mul255 rounds
+// (x + 128 + ((x + 128) >> 8)) >> 8 is (x + 127) / 255 for x up to 255 x 255.
+void TintSpan(uint32_t* dst, const uint32_t* src, int n, const Tint& tint, bool keyed) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  const short r = static_cast<short>(tint.d.r), g = static_cast<short>(tint.d.g), b = static_cast<short>(tint.d.b);
+  const __m128i d = _mm_set_epi16(255, r, g, b, 255, r, g, b);  // alpha kept
+  auto mul = [&](__m128i v) {
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, d), half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i lit = _mm_packus_epi16(mul(_mm_unpacklo_epi8(t, zero)), mul(_mm_unpackhi_epi8(t, zero)));
+    __m128i out = lit;
+    if (keyed) {
+      __m128i m = _mm_srai_epi32(t, 31);
+      __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+      out = _mm_or_si128(_mm_and_si128(lit, m), _mm_andnot_si128(m, under));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(out, opaque));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = keyed ? Keyed(tint(src[i]), dst[i]) : tint(src[i]) | 0xFF000000u;
 }
 
 // One row: the texel of pixel i is fetch(i).
@@ -275,7 +304,8 @@ bool DrawRectangle(const Target& target, const States& st, const Sampler& sample
   }
   const Diffuse d{(v[0].color >> 16) & 255, (v[0].color >> 8) & 255, v[0].color & 255, v[0].color >> 24};
   const Tint tint(d);
-  const bool keyed = st.src_blend == D3DBLEND_ONE && st.dest_blend == D3DBLEND_INVSRCALPHA && sampler.clear_is_black;
+  const bool keyed =
+      st.blend && st.src_blend == D3DBLEND_ONE && st.dest_blend == D3DBLEND_INVSRCALPHA && sampler.clear_is_black;
   const uint16_t z = Depth(a.z.at(x0, y0));
   const bool depth_passes =
       !st.z_enable || st.z_func == D3DCMP_ALWAYS || (st.z_func == D3DCMP_LESSEQUAL && z == 0);
@@ -292,8 +322,9 @@ bool DrawRectangle(const Target& target, const States& st, const Sampler& sample
         else std::fill_n(depth, n, z);
       }
       const uint32_t* src = row + cols[0];
-      if (contiguous && tint.white && (keyed || !st.blend)) {
-        (keyed ? KeyedSpan : CopySpan)(dst, src, n);
+      if (contiguous && (keyed || !st.blend)) {
+        if (!tint.white) TintSpan(dst, src, n, tint, keyed);
+        else (keyed ? KeyedSpan : CopySpan)(dst, src, n);
       } else if (contiguous) {
         ShadeRow(dst, n, [src](int i) { return src[i]; }, tint, keyed, st, d);
       } else {

@@ -139,6 +139,9 @@ TEST(Raster, RectanglesMatchTheirTwoTriangles) {
       {MakeQuad(100, 100, 116, 108, -1.0f, 0.5f, 2.0f, 3.0f), true},             // wrapping both ways
       {MakeQuad(200, 200, 233, 221, 0.1f, 0.2f, 0.7f, 0.9f, 0xFF20C0FF), false},  // minified, blending off
       {MakeQuad(300, 100, 264, 140, 1, 0, 0, 1), true},                          // mirrored (culled)
+      {MakeQuad(50.5f, 60.5f, 63.5f, 67.5f), true},                              // one to one, keyed
+      {MakeQuad(50, 60, 63, 67), false},                                         // one to one, opaque
+      {MakeQuad(50, 60, 63, 67, 0, 0, 1, 1, 0xFF7F3F1F), true},                  // one to one, tinted
   };
   Bmp picture = Rgb(13, 7, [](int x, int y) { return (x + y) % 5 == 0 ? kMagenta : uint32_t(x * 19) << 16 | uint32_t(y * 36) << 8 | 0x48; });
   for (const Case& c : cases) {
