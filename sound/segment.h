@@ -4,3 +4,6 @@
 #include "platform/dmusic.h"
 
 extern IDirectMusicSegment8* g_pSegment[32];
+
+BOOL LoadSegment(int index, const char* file, BOOL loop);
+BOOL ReleaseSegments();
