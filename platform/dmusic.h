@@ -11,6 +11,7 @@ typedef int64_t REFERENCE_TIME;
 #define DMUS_APATH_SHARED_STEREOPLUSREVERB 1
 #define DMUS_APATH_DYNAMIC_STEREO 8
 #define DMUS_AUDIOF_ALL 0x3F
+#define DMUS_PPQ 768  // music time: ticks to the quarter note
 
 struct IDirectMusic;
 struct IDirectSound;
@@ -55,3 +56,19 @@ struct IDirectMusicLoader8 : public IUnknown {
 };
 
 struct IDirectMusicComposer8 : public IUnknown {};
+
+// Classes that CoCreateInstance makes, and the loader's object classes.
+extern const CLSID CLSID_DirectMusicPerformance;
+extern const CLSID CLSID_DirectMusicLoader;
+extern const CLSID CLSID_DirectMusicComposer;
+extern const CLSID CLSID_DirectMusicSegment;
+extern const GUID GUID_DirectMusicAllTypes;
+// Segment parameter: the segment was made from a standard MIDI file.
+extern const GUID GUID_StandardMIDIFile;
+
+extern const IID IID_IDirectMusicPerformance8;
+extern const IID IID_IDirectMusicLoader8;
+extern const IID IID_IDirectMusicSegment8;
+extern const IID IID_IDirectMusicAudioPath8;
+extern const IID IID_IDirectMusicComposer;
+extern const IID IID_IDirectMusicComposer8;  // the same value as IID_IDirectMusicComposer

@@ -2,6 +2,7 @@
 #include <tuple>
 
 #include "platform/com/object.h"
+#include "platform/dmusic/classes.h"
 #include "platform/testing.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -17,8 +18,15 @@ struct Less {
   }
 };
 
+// The stand-ins' own classes go in on first use, so that a class registered
+// later (by a test) takes their place.
 std::map<GUID, Factory, Less>& classes() {
   static std::map<GUID, Factory, Less> c;
+  static bool filled = false;
+  if (!filled) {
+    filled = true;
+    dmusic::RegisterClasses();
+  }
   return c;
 }
 

@@ -1,0 +1,16 @@
+#include "platform/dmusic.h"
+
+// Our own identifiers; nothing outside the program sees them.
+const CLSID CLSID_DirectMusicPerformance = {0x6b0c4d01, 0x0001, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x01}};
+const CLSID CLSID_DirectMusicLoader = {0x6b0c4d01, 0x0002, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x02}};
+const CLSID CLSID_DirectMusicComposer = {0x6b0c4d01, 0x0003, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x03}};
+const CLSID CLSID_DirectMusicSegment = {0x6b0c4d01, 0x0004, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x04}};
+const GUID GUID_DirectMusicAllTypes = {0x6b0c4d01, 0x0005, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x05}};
+const GUID GUID_StandardMIDIFile = {0x6b0c4d01, 0x0006, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x06}};
+
+const IID IID_IDirectMusicPerformance8 = {0x6b0c4d02, 0x0001, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x11}};
+const IID IID_IDirectMusicLoader8 = {0x6b0c4d02, 0x0002, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x12}};
+const IID IID_IDirectMusicSegment8 = {0x6b0c4d02, 0x0003, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x13}};
+const IID IID_IDirectMusicAudioPath8 = {0x6b0c4d02, 0x0004, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x14}};
+const IID IID_IDirectMusicComposer = {0x6b0c4d02, 0x0005, 0x4d55, {0x8a, 0x02, 0, 0, 0, 0, 0, 0x15}};
+const IID IID_IDirectMusicComposer8 = IID_IDirectMusicComposer;
