@@ -48,8 +48,8 @@ void DrawMap(HWND hWnd) {
 }
 
 void SetChipPos(int column, int row) {
-  float left = static_cast<float>(column * 32);
-  float top = static_cast<float>(row * 32);
+  float left = static_cast<float>(column) * 32.0f;
+  float top = static_cast<float>(row) * 32.0f;
   g_ChipVertex.v[0].x = left;
   g_ChipVertex.v[0].y = top;
   g_ChipVertex.v[1].x = left + 32.0f;

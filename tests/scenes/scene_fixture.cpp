@@ -172,15 +172,10 @@ HRESULT RecordingPerformance::Stop(IDirectMusicSegment* segment, IDirectMusicSeg
 }
 
 D3DPRESENT_PARAMETERS Params() {
-  D3DPRESENT_PARAMETERS p = {};
-  p.BackBufferWidth = d3d8::Device::kWidth;
-  p.BackBufferHeight = d3d8::Device::kHeight;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D16;
-  return p;
+  D3DPRESENT_PARAMETERS params = {};
+  params.BackBufferWidth = d3d8::Device::kWidth;
+  params.BackBufferHeight = d3d8::Device::kHeight;
+  return params;
 }
 
 void Scene::SetUp() {

@@ -17,6 +17,7 @@
 #include "platform/d3d8/device.h"
 #include "platform/d3dx8.h"
 #include "platform/dmusic.h"
+#include "tests/game/recorder.h"
 
 namespace scenetest {
 
@@ -69,16 +70,8 @@ class Log {
   std::vector<const void*> slots_;
 };
 
-template <class Interface>
-class Unowned : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    if (object) *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-};
+// Objects the test owns: reference counts play no part.
+using gametest::Unowned;
 
 // Draws on a real software device and notes every quad.
 class RecordingDevice final : public Unowned<IDirect3DDevice8> {
@@ -144,7 +137,7 @@ class FakeLoader final : public Unowned<IDirectMusicLoader8> {
   std::vector<std::unique_ptr<FakeSegment>> segments_;
 };
 
-class FakeAudioPath final : public Unowned<IDirectMusicAudioPath8> {};
+using gametest::FakeAudioPath;
 
 class RecordingPerformance final : public Unowned<IDirectMusicPerformance8> {
  public:
