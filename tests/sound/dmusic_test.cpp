@@ -63,6 +63,7 @@ TEST_F(InitDMusicTest, EveryStepSucceedsAndShutDownGivesAllBackInOrder) {
 }
 
 struct Failing {
+  const char* name;
   std::vector<std::pair<const char*, int>> calls;  // operation, nth call
   std::vector<const char*> texts;
   bool result;
@@ -88,44 +89,45 @@ TEST_P(InitDMusicFailures, ReportEachFailedStepAndStopOnlyWhereTheyMust) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, InitDMusicFailures,
     ::testing::Values(
-        Failing{{{"CoCreateInstance", 1}}, {"DirectMusicPerformance8オブジェクトの作成に失敗"}, false, "0000000", {kBox}},
-        Failing{{{"InitAudio", 1}}, {"DirectMusicPerformance8の初期化に失敗"}, false, "1000000", {kInitAudio, kBox}},
-        Failing{{{"GetDefaultAudioPath", 1}},
+        Failing{"Performance", {{"CoCreateInstance", 1}}, {"DirectMusicPerformance8オブジェクトの作成に失敗"}, false, "0000000", {kBox}},
+        Failing{"InitAudio", {{"InitAudio", 1}}, {"DirectMusicPerformance8の初期化に失敗"}, false, "1000000", {kInitAudio, kBox}},
+        Failing{"DefaultPath", {{"GetDefaultAudioPath", 1}},
                 {"デフォルト・オーディオパスの取得に失敗"},
                 false,
                 "1000000",
                 {kInitAudio, kDefaultPath, kBox}},
-        Failing{{{"CreateStandardAudioPath", 2}},
+        Failing{"SecondPath", {{"CreateStandardAudioPath", 2}},
                 {"オーディオ・パス2の作成に失敗"},
                 true,
                 "1110111",
                 {kInitAudio, kDefaultPath, kPath, kPath, kBox, kPath, kSearch}},
-        Failing{{{"CreateStandardAudioPath", 1}, {"CreateStandardAudioPath", 2}, {"CreateStandardAudioPath", 3}},
+        Failing{"AllThreePaths", {{"CreateStandardAudioPath", 1}, {"CreateStandardAudioPath", 2}, {"CreateStandardAudioPath", 3}},
                 {"オーディオ・パス1の作成に失敗", "オーディオ・パス2の作成に失敗", "オーディオ・パス3の作成に失敗"},
                 true,
                 "1100011",
                 {kInitAudio, kDefaultPath, kPath, kBox, kPath, kBox, kPath, kBox, kSearch}},
-        Failing{{{"CoCreateInstance", 2}},
+        Failing{"Loader", {{"CoCreateInstance", 2}},
                 {"DirectMusicLoader8オブジェクトの作成に失敗"},
                 false,
                 "1111100",
                 {kInitAudio, kDefaultPath, kPath, kPath, kPath, kBox}},
-        Failing{{{"SetSearchDirectory", 1}},
+        Failing{"SearchDirectory", {{"SetSearchDirectory", 1}},
                 {"検索パスの設定に失敗"},
                 false,
                 "1111110",
                 {kInitAudio, kDefaultPath, kPath, kPath, kPath, kSearch, kBox}},
-        Failing{{{"CoCreateInstance", 3}},
+        Failing{"Composer", {{"CoCreateInstance", 3}},
                 {"IDirectMusicComposer8の作成に失敗"},
                 false,
                 "1111110",
                 {kInitAudio, kDefaultPath, kPath, kPath, kPath, kSearch, kBox}},
         // A failed path does not hide a later failure.
-        Failing{{{"CreateStandardAudioPath", 1}, {"CoCreateInstance", 3}},
+        Failing{"FirstPathAndComposer", {{"CreateStandardAudioPath", 1}, {"CoCreateInstance", 3}},
                 {"オーディオ・パス1の作成に失敗", "IDirectMusicComposer8の作成に失敗"},
                 false,
                 "1101110",
-                {kInitAudio, kDefaultPath, kPath, kBox, kPath, kPath, kSearch, kBox}}));
+                {kInitAudio, kDefaultPath, kPath, kBox, kPath, kPath, kSearch, kBox}}),
+    [](const ::testing::TestParamInfo<Failing>& info) { return std::string(info.param.name); });
 
 TEST_F(InitDMusicTest, ShutDownSkipsAPathThatWasNeverMade) {
   testctl::FailCall("CreateStandardAudioPath", 2, E_FAIL);

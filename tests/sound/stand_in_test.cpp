@@ -1,0 +1,276 @@
+// The music stand-in on its own: what the loader accepts and refuses, the
+// length of a piece, and how the performance plays, replaces and stops.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/dmusic.h"
+#include "platform/dmusic/objects.h"
+#include "platform/testing.h"
+#include "tests/sound/fixture.h"
+
+namespace soundtest {
+namespace {
+
+std::string Big32(uint32_t v) {
+  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+std::string Little32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
+std::string Midi(uint16_t division, const std::vector<std::string>& tracks) {
+  std::string file = "MThd" + Big32(6) + std::string{0, 1, 0, char(tracks.size())} +
+                     std::string{char(division >> 8), char(division & 0xFF)};
+  for (const std::string& t : tracks) file += "MTrk" + Big32(static_cast<uint32_t>(t.size())) + t;
+  return file;
+}
+const std::string kEnd("\x00\xFF\x2F\x00", 4);  // end of track, no delta
+
+std::string Wave(uint32_t declaredData, size_t actualData) {
+  std::string fmt = "fmt " + Little32(16) + std::string("\x01\x00\x01\x00", 4) + Little32(22050) + Little32(44100) +
+                    std::string("\x02\x00\x10\x00", 4);
+  std::string data = "data" + Little32(declaredData) + std::string(actualData, '\x10');
+  return "RIFF" + Little32(static_cast<uint32_t>(4 + fmt.size() + data.size())) + "WAVE" + fmt + data;
+}
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// A performance with its device open, a loader searching a fresh folder.
+class StandIn : public SoundTest {
+ protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    dir_ = TempDir();
+    ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC, IID_IDirectMusicPerformance8,
+                               reinterpret_cast<void**>(&performance_)),
+              S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicLoader8,
+                               reinterpret_cast<void**>(&loader_)),
+              S_OK);
+    std::u16string wide = Wide(dir_);
+    ASSERT_EQ(loader_->SetSearchDirectory(GUID_DirectMusicAllTypes, &wide[0], FALSE), S_OK);
+    ASSERT_EQ(performance_->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64,
+                                      DMUS_AUDIOF_ALL, nullptr),
+              S_OK);
+  }
+  void TearDown() override {
+    if (loader_) loader_->Release();
+    if (performance_) {
+      performance_->CloseDown();
+      performance_->Release();
+    }
+  }
+
+  HRESULT Load(const std::string& name, IDirectMusicSegment8** segment) {
+    std::u16string wide = Wide(name);
+    *segment = reinterpret_cast<IDirectMusicSegment8*>(1);  // must be cleared on failure
+    return loader_->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, &wide[0],
+                                       reinterpret_cast<void**>(segment));
+  }
+  // A file written to the search folder and loaded.
+  IDirectMusicSegment8* Made(const std::string& name, const std::string& bytes) {
+    EXPECT_TRUE(WriteFile(dir_ + "/" + name, bytes));
+    IDirectMusicSegment8* segment = nullptr;
+    EXPECT_EQ(Load(name, &segment), S_OK) << name;
+    return segment;
+  }
+  HRESULT Play(IDirectMusicSegment8* segment, DWORD flags) {
+    return performance_->PlaySegmentEx(segment, nullptr, nullptr, flags, 0, nullptr, nullptr, nullptr);
+  }
+
+  std::string dir_;
+  IDirectMusicPerformance8* performance_ = nullptr;
+  IDirectMusicLoader8* loader_ = nullptr;
+};
+
+struct BadFile {
+  const char* name;
+  std::string bytes;  // none: the file is not there
+  bool exists;
+};
+
+class LoaderRefuses : public StandIn, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(LoaderRefuses, AFileThatIsNotWholeMusicOrWave) {
+  const BadFile& f = GetParam();
+  if (f.exists) {
+    ASSERT_TRUE(WriteFile(dir_ + "/" + f.name, f.bytes));
+  }
+  IDirectMusicSegment8* segment;
+  EXPECT_LT(Load(f.name, &segment), 0);
+  EXPECT_EQ(segment, nullptr);
+}
+
+const std::string kNote("\x00\x90\x3C\x40\x60\x80\x3C\x40", 8);  // a quarter note at division 96
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoaderRefuses,
+    ::testing::Values(
+        BadFile{"missing", "", false}, BadFile{"empty", "", true}, BadFile{"text", "just some words here", true},
+        BadFile{"header_only", Midi(96, {}).substr(0, 10), true},
+        BadFile{"truncated_midi", Midi(96, {kNote + kEnd}).substr(0, 20), true},
+        BadFile{"track_past_end", Midi(96, {kNote + kEnd}).substr(0, 14) + "MTrk" + Big32(1000) + kNote + kEnd, true},
+        BadFile{"missing_track", Midi(96, {kNote + kEnd}).substr(0, 11) + "\x02" + Midi(96, {kNote + kEnd}).substr(12),
+                true},
+        BadFile{"data_without_status", Midi(96, {std::string("\x00\x3C\x40", 3) + kEnd}), true},
+        BadFile{"note_cut_off", Midi(96, {std::string("\x00\x90\x3C", 3)}), true},
+        BadFile{"meta_past_track", Midi(96, {std::string("\x00\xFF\x01\x20text", 8)}), true},
+        BadFile{"wave_wrong_form", "RIFF" + Wave(100, 100).substr(4, 4) + "WAVX" + Wave(100, 100).substr(12), true},
+        BadFile{"wave_truncated_data", Wave(10000, 100), true},
+        BadFile{"wave_without_format", "RIFF" + Little32(12) + "WAVE" + "data" + Little32(2) + "ab", true},
+        BadFile{"wave_half_header", Wave(100, 100).substr(0, 30), true}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+struct Length {
+  const char* name;
+  std::string file;
+  MUSIC_TIME length;
+};
+
+class PieceLength : public StandIn, public ::testing::WithParamInterface<Length> {};
+
+TEST_P(PieceLength, IsInMusicTimeOf768TicksAQuarter) {
+  IDirectMusicSegment8* segment = Made("piece.mid", GetParam().file);
+  ASSERT_NE(segment, nullptr);
+  MUSIC_TIME length = -1;
+  EXPECT_EQ(segment->GetLength(&length), S_OK);
+  EXPECT_EQ(length, GetParam().length);
+  segment->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, PieceLength,
+    ::testing::Values(
+        Length{"one_quarter", Midi(96, {kNote + kEnd}), 768},
+        // Running status, a program change, a text, a system exclusive
+        // message, then the end two quarters after the quarter note.
+        Length{"running_status_and_others",
+               Midi(480, {std::string("\x00\xC0\x05\x00\x90\x3C\x40\x83\x60\x3C\x00\x00\xFF\x01\x02hi"
+                                      "\x00\xF0\x02\x7E\xF7\x87\x40\xFF\x2F\x00",
+                                      27)}),
+               3 * 768},
+        Length{"longest_track", Midi(96, {kNote + kEnd, kNote + std::string("\x81\x40\xFF\x2F\x00", 5)}), 3 * 768},
+        Length{"no_end_of_track", Midi(96, {kNote}), 768},
+        // 25 frames of 40 ticks a second: 2000 ticks are two seconds, four
+        // quarters at 120 beats a minute.
+        Length{"frames_a_second", Midi(0xE728, {std::string("\x8F\x50\xFF\x2F\x00", 5)}), 4 * 768}),
+    [](const ::testing::TestParamInfo<Length>& info) { return std::string(info.param.name); });
+
+TEST_F(StandIn, TheGamesOwnFilesLoad) {
+  std::u16string root = Wide(BALLGAME_SOURCE_DIR);
+  ASSERT_EQ(loader_->SetSearchDirectory(GUID_DirectMusicAllTypes, &root[0], FALSE), S_OK);
+  for (const char* name : {"BGM/miyabi.mid", "BGM/chageki_gm.mid", "BGM/button_04.wav", "BGM/button_02.wav"}) {
+    SCOPED_TRACE(name);
+    IDirectMusicSegment8* segment;
+    ASSERT_EQ(Load(name, &segment), S_OK);
+    MUSIC_TIME length = 0;
+    EXPECT_EQ(segment->GetLength(&length), S_OK);
+    EXPECT_GT(length, 0);
+    EXPECT_EQ(segment->Download(performance_), S_OK);
+    EXPECT_EQ(segment->Unload(performance_), S_OK);
+    segment->Release();
+  }
+}
+
+TEST_F(StandIn, RapidEffectsNeverCutEachOtherOff) {
+  IDirectMusicSegment8* effect = Made("effect.wav", Wave(44100, 44100));  // one second
+  ASSERT_EQ(effect->Download(performance_), S_OK);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(Play(effect, DMUS_SEGF_SECONDARY), S_OK) << i;
+  EXPECT_EQ(Mix_Playing(-1), 40);
+  EXPECT_EQ(performance_->Stop(nullptr, nullptr, 0, 0), S_OK);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  // The performance let go of every play.
+  EXPECT_EQ(effect->AddRef(), 2u);
+  effect->Release();
+  effect->Unload(performance_);
+  effect->Release();
+}
+
+TEST_F(StandIn, ANewPrimarySegmentReplacesTheOnePlaying) {
+  IDirectMusicSegment8* first = Made("first.mid", Midi(96, {kNote + kEnd}));
+  IDirectMusicSegment8* second = Made("second.mid", Midi(96, {kNote + kEnd}));
+  ASSERT_EQ(first->Download(performance_), S_OK);
+  ASSERT_EQ(second->Download(performance_), S_OK);
+  first->SetRepeats(DMUS_SEG_REPEAT_INFINITE);
+  EXPECT_EQ(Play(first, 0), S_OK);
+  EXPECT_EQ(first->AddRef(), 3u) << "held while it plays";
+  first->Release();
+  EXPECT_EQ(Play(second, 0), S_OK);
+  EXPECT_EQ(first->AddRef(), 2u) << "let go once replaced";
+  first->Release();
+  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_EQ(performance_->Stop(nullptr, nullptr, 0, 0), S_OK);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  for (IDirectMusicSegment8* s : {first, second}) {
+    s->Unload(performance_);
+    s->Release();
+  }
+}
+
+TEST_F(StandIn, ASegmentPlaysOnlyOnceDownloadedAndUnloadOfNothingIsNoFailure) {
+  IDirectMusicSegment8* effect = Made("effect.wav", Wave(4410, 4410));
+  EXPECT_EQ(Play(effect, DMUS_SEGF_SECONDARY), dmusic::kNotDownloaded);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(effect->Unload(performance_), S_FALSE);
+  effect->Release();
+}
+
+TEST_F(StandIn, ADownloadedSegmentKeepsItsPerformance) {
+  IDirectMusicSegment8* music = Made("music.mid", Midi(96, {kNote + kEnd}));
+  ASSERT_EQ(music->Download(performance_), S_OK);
+  EXPECT_EQ(Play(music, 0), S_OK);
+  // The game's order turned round: the performance goes first.
+  performance_->CloseDown();
+  performance_->Release();
+  performance_ = nullptr;
+  EXPECT_FALSE(Mix_PlayingMusic());
+  music->Release();
+}
+
+TEST_F(StandIn, OnlyWholeSegmentLoopsAreOffered) {
+  IDirectMusicSegment8* music = Made("music.mid", Midi(96, {kNote + kEnd}));
+  EXPECT_EQ(music->SetLoopPoints(0, 0), S_OK);
+  EXPECT_EQ(music->SetLoopPoints(0, 768), S_OK);
+  EXPECT_EQ(music->SetLoopPoints(0, 384), E_NOTIMPL);
+  EXPECT_LT(music->SetLoopPoints(0, 769), 0);
+  EXPECT_LT(music->SetLoopPoints(500, 100), 0);
+  music->Release();
+}
+
+// Where no sound device opens, the game plays on without sound.
+TEST(NoSoundDevice, InitAudioFallsBackToSilence) {
+  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  IDirectMusicPerformance8* performance = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC, IID_IDirectMusicPerformance8,
+                             reinterpret_cast<void**>(&performance)),
+            S_OK);
+  EXPECT_EQ(performance->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64,
+                                   DMUS_AUDIOF_ALL, nullptr),
+            S_OK);
+  ASSERT_NE(SDL_GetCurrentAudioDriver(), nullptr);
+  EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+  EXPECT_EQ(performance->CloseDown(), S_OK);
+  performance->Release();
+}
+
+TEST(NoSoundDevice, AFailedInitAudioLeavesTheDeviceClosed) {
+  testctl::Enable();
+  testctl::FailCall("InitAudio", 1, E_FAIL);
+  IDirectMusicPerformance8* performance = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC, IID_IDirectMusicPerformance8,
+                             reinterpret_cast<void**>(&performance)),
+            S_OK);
+  EXPECT_EQ(performance->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64,
+                                   DMUS_AUDIOF_ALL, nullptr),
+            E_FAIL);
+  EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+  IDirectMusicAudioPath8* path = reinterpret_cast<IDirectMusicAudioPath8*>(1);
+  EXPECT_LT(performance->CreateStandardAudioPath(DMUS_APATH_DYNAMIC_STEREO, 64, TRUE, &path), 0);
+  EXPECT_EQ(path, nullptr);
+  performance->Release();
+}
+
+}  // namespace
+}  // namespace soundtest
