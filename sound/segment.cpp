@@ -15,7 +15,7 @@ BOOL LoadSegment(int index, const char* file, BOOL loop) {
     g_pSegment[index] = nullptr;
   }
 
-  WCHAR wideFile[MAX_PATH];
+  WCHAR wideFile[MAX_PATH] = {};  // a name too long to convert stays empty: a failed load
   MultiByteToWideChar(CP_ACP, 0, file, -1, wideFile, MAX_PATH);
   HRESULT hr = g_pLoader->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, wideFile,
                                             reinterpret_cast<LPVOID*>(&g_pSegment[index]));

@@ -37,23 +37,32 @@ std::string Wave(uint32_t declaredData, size_t actualData) {
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+IDirectMusicPerformance8* NewPerformance() {
+  IDirectMusicPerformance8* performance = nullptr;
+  CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC, IID_IDirectMusicPerformance8,
+                   reinterpret_cast<void**>(&performance));
+  return performance;
+}
+
+HRESULT InitAudio(IDirectMusicPerformance8* performance) {
+  return performance->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, DMUS_AUDIOF_ALL,
+                                nullptr);
+}
+
 // A performance with its device open, a loader searching a fresh folder.
 class StandIn : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
     dir_ = TempDir();
-    ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC, IID_IDirectMusicPerformance8,
-                               reinterpret_cast<void**>(&performance_)),
-              S_OK);
+    performance_ = NewPerformance();
+    ASSERT_NE(performance_, nullptr);
     ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicLoader8,
                                reinterpret_cast<void**>(&loader_)),
               S_OK);
     std::u16string wide = Wide(dir_);
     ASSERT_EQ(loader_->SetSearchDirectory(GUID_DirectMusicAllTypes, &wide[0], FALSE), S_OK);
-    ASSERT_EQ(performance_->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64,
-                                      DMUS_AUDIOF_ALL, nullptr),
-              S_OK);
+    ASSERT_EQ(InitAudio(performance_), S_OK);
   }
   void TearDown() override {
     if (loader_) loader_->Release();
@@ -242,13 +251,9 @@ TEST_F(StandIn, OnlyWholeSegmentLoopsAreOffered) {
 // Where no sound device opens, the game plays on without sound.
 TEST(NoSoundDevice, InitAudioFallsBackToSilence) {
   setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-  IDirectMusicPerformance8* performance = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC, IID_IDirectMusicPerformance8,
-                             reinterpret_cast<void**>(&performance)),
-            S_OK);
-  EXPECT_EQ(performance->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64,
-                                   DMUS_AUDIOF_ALL, nullptr),
-            S_OK);
+  IDirectMusicPerformance8* performance = NewPerformance();
+  ASSERT_NE(performance, nullptr);
+  EXPECT_EQ(InitAudio(performance), S_OK);
   ASSERT_NE(SDL_GetCurrentAudioDriver(), nullptr);
   EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
   EXPECT_EQ(performance->CloseDown(), S_OK);
@@ -258,13 +263,9 @@ TEST(NoSoundDevice, InitAudioFallsBackToSilence) {
 TEST(NoSoundDevice, AFailedInitAudioLeavesTheDeviceClosed) {
   testctl::Enable();
   testctl::FailCall("InitAudio", 1, E_FAIL);
-  IDirectMusicPerformance8* performance = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC, IID_IDirectMusicPerformance8,
-                             reinterpret_cast<void**>(&performance)),
-            S_OK);
-  EXPECT_EQ(performance->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64,
-                                   DMUS_AUDIOF_ALL, nullptr),
-            E_FAIL);
+  IDirectMusicPerformance8* performance = NewPerformance();
+  ASSERT_NE(performance, nullptr);
+  EXPECT_EQ(InitAudio(performance), E_FAIL);
   EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
   IDirectMusicAudioPath8* path = reinterpret_cast<IDirectMusicAudioPath8*>(1);
   EXPECT_LT(performance->CreateStandardAudioPath(DMUS_APATH_DYNAMIC_STEREO, 64, TRUE, &path), 0);
