@@ -238,6 +238,29 @@ TEST_F(StandIn, ADownloadedSegmentKeepsItsPerformance) {
   music->Release();
 }
 
+// The mixer reports a piece as ended only some seconds after its last note,
+// so this waits in real time.
+class Repeating : public StandIn, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(Repeating, APieceRepeatsWithoutEndOnlyWhenAskedTo) {
+  const bool endless = GetParam() == DMUS_SEG_REPEAT_INFINITE;
+  IDirectMusicSegment8* music = Made("music.mid", Midi(96, {kNote + kEnd}));  // half a second
+  ASSERT_EQ(music->SetLoopPoints(0, 0), S_OK);
+  ASSERT_EQ(music->SetRepeats(GetParam()), S_OK);
+  ASSERT_EQ(music->Download(performance_), S_OK);
+  ASSERT_EQ(Play(music, 0), S_OK);
+  SDL_Delay(6000);
+  EXPECT_EQ(Mix_PlayingMusic() != 0, endless);
+  performance_->Stop(nullptr, nullptr, 0, 0);
+  music->Unload(performance_);
+  music->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Repeats, Repeating, ::testing::Values(DMUS_SEG_REPEAT_INFINITE, 0),
+                         [](const ::testing::TestParamInfo<DWORD>& info) {
+                           return std::string(info.param ? "Endless" : "Once");
+                         });
+
 TEST_F(StandIn, OnlyWholeSegmentLoopsAreOffered) {
   IDirectMusicSegment8* music = Made("music.mid", Midi(96, {kNote + kEnd}));
   EXPECT_EQ(music->SetLoopPoints(0, 0), S_OK);
@@ -275,3 +298,4 @@ TEST(NoSoundDevice, AFailedInitAudioLeavesTheDeviceClosed) {
 
 }  // namespace
 }  // namespace soundtest
+
