@@ -1,6 +1,7 @@
 // Checks of the files the loader reads, before anything plays them.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -125,13 +126,12 @@ bool ReadMidi(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string*
 bool ReadWave(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string* reason) {
   if (size < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
     return Fail(reason, "no RIFF WAVE header");
-  const uint8_t* p = data + 12;
-  const uint8_t* end = data + size;
   const uint8_t* format = nullptr;
   bool haveData = false;
-  while (end - p >= 8 && !haveData) {
+  for (size_t at = 12; size - at >= 8 && !haveData;) {
+    const uint8_t* p = data + at;
     uint32_t chunk = Little32(p + 4);
-    if (chunk > size_t(end - p - 8)) {
+    if (chunk > size - at - 8) {
       return Fail(reason, std::string(memcmp(p, "data", 4) == 0 ? "sample data" : "a chunk") +
                               " runs past the end of the file");
     }
@@ -142,8 +142,7 @@ bool ReadWave(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string*
       if (!format) return Fail(reason, "sample data before the format");
       haveData = true;
     }
-    p += 8 + chunk + (chunk & 1);  // chunks are padded to even sizes
-    if (p > end) p = end;
+    at += std::min<size_t>(size - at, size_t(8) + chunk + (chunk & 1));  // chunks are padded to even sizes
   }
   if (!format) return Fail(reason, "no format chunk");
   if (!haveData) return Fail(reason, "no sample data");
