@@ -132,6 +132,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"wave_half_header", Wave(100, 100).substr(0, 30), true}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
+// However a file of the game's is cut short, the check finds it out.
+TEST(FileCheck, EveryCutShortCopyOfTheGamesFilesIsRefused) {
+  for (const char* name : {"BGM/miyabi.mid", "BGM/chageki_gm.mid", "BGM/button_04.wav", "BGM/button_02.wav"}) {
+    SCOPED_TRACE(name);
+    const std::string file = ReadFile(std::string(BALLGAME_SOURCE_DIR) + "/" + name);
+    ASSERT_GT(file.size(), 1000u);
+    const bool midi = file.compare(0, 4, "MThd") == 0;
+    auto check = [midi](const std::string& bytes) {
+      MUSIC_TIME length = 0;
+      std::string reason;
+      const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+      return midi ? dmusic::ReadMidi(data, bytes.size(), &length, &reason)
+                  : dmusic::ReadWave(data, bytes.size(), &length, &reason);
+    };
+    EXPECT_TRUE(check(file));
+    for (size_t cut = 0; cut < file.size(); ++cut)
+      if (check(file.substr(0, cut))) ADD_FAILURE() << "accepted with " << cut << " of " << file.size() << " bytes";
+  }
+}
+
 struct Length {
   const char* name;
   std::string file;
