@@ -72,6 +72,7 @@ std::vector<FaceFile> FaceCandidates(const std::string& family) {
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig (2.14) loses a block while reading the system's set-up, even for
-// a bare FcInit; it is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// a bare FcInit; it is not ours to free. So does D-Bus, which SDL's X11 video
+// opens for the screen saver and input methods.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif
