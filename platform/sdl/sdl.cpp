@@ -79,4 +79,23 @@ std::u16string Utf16FromCp932(const char* text, size_t length) {
   return Convert<std::u16string>(to, text, length, reinterpret_cast<const char*>(question), sizeof(char16_t));
 }
 
+bool Cp932FromUtf8(const std::string& text, std::string* out) {
+  out->clear();
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  bool ok = true;
+  char buffer[256];
+  while (ok && inLeft > 0) {
+    char* o = buffer;
+    size_t oLeft = sizeof(buffer);
+    size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+    out->append(buffer, sizeof(buffer) - oLeft);
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) ok = false;
+  }
+  iconv_close(cd);
+  return ok;
+}
+
 }  // namespace sdl

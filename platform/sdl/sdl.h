@@ -24,6 +24,8 @@ std::string Utf8FromCp932(const char* text);
 std::string Utf8FromCp932(const char* text, size_t length);
 // Code page 932 bytes to UTF-16, same rule.
 std::u16string Utf16FromCp932(const char* text, size_t length);
+// UTF-8 to code page 932; false when some character has no CP932 form.
+bool Cp932FromUtf8(const std::string& text, std::string* out);
 
 // The window behind a handle, or null when the handle is not a live window.
 SDL_Window* WindowOf(HWND hwnd);

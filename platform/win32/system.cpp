@@ -81,12 +81,18 @@ void WINAPI Sleep(DWORD milliseconds) {
 }
 
 DWORD WINAPI GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
-  char path[4096];
-  if (!getcwd(path, sizeof(path))) return 0;
-  DWORD length = static_cast<DWORD>(strlen(path));
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof(cwd))) return 0;
+  // The caller reads the path in code page 932, as it reads every text.
+  std::string path;
+  if (!sdl::Cp932FromUtf8(cwd, &path)) {
+    fprintf(stderr, "GetCurrentDirectoryA: %s: the folder's name has characters outside code page 932\n", cwd);
+    return 0;
+  }
+  DWORD length = static_cast<DWORD>(path.size());
   // Too small a buffer: the size it needs, with the terminating zero.
   if (!buffer || bufferLength <= length) return length + 1;
-  memcpy(buffer, path, length + 1);
+  memcpy(buffer, path.c_str(), length + 1);
   return length;
 }
 

@@ -1,5 +1,7 @@
 // System services: text conversion, formatting, debug lines, boxes, clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -64,6 +66,36 @@ TEST(SystemTest, SmallHelpers) {
 
   EXPECT_EQ(ShowCursor(FALSE), -1);
   EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+// The game reads the folder in code page 932 and widens it from there.
+TEST(SystemTest, CurrentDirectoryComesInCodePage932) {
+  char base[] = "/tmp/dirtestXXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  std::string japanese = std::string(base) + "/ゲーム";
+  std::string accented = std::string(base) + "/café";
+  ASSERT_EQ(mkdir(japanese.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(accented.c_str(), 0700), 0);
+
+  ASSERT_EQ(chdir(japanese.c_str()), 0);
+  char dir[MAX_PATH];
+  DWORD length = GetCurrentDirectoryA(MAX_PATH, dir);
+  std::string expected = std::string(base) + "/\x83\x51\x81\x5B\x83\x80";
+  EXPECT_EQ(std::string(dir, length), expected);
+  WCHAR wide[MAX_PATH];
+  ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, dir, -1, wide, MAX_PATH), 0);
+  EXPECT_EQ(std::u16string(wide), std::u16string(base, base + strlen(base)) + u"/ゲーム");
+
+  // No code page 932 form: a failure, never a garbled path.
+  ASSERT_EQ(chdir(accented.c_str()), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(GetCurrentDirectoryA(MAX_PATH, dir), 0u);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("café"), std::string::npos);
+
+  ASSERT_EQ(chdir("/"), 0);
+  rmdir(japanese.c_str());
+  rmdir(accented.c_str());
+  rmdir(base);
 }
 
 TEST(SystemTest, DebugLinesGoToStderrInUtf8) {
