@@ -1,5 +1,7 @@
 // One frame of the game: the snapshot, the scene switch, and what reaches
 // the device and the music around it.
+#include "app/frame.h"
+
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
 #include "app/winmain.h"
 #include "game/match.h"
 #include "game/title.h"
@@ -16,6 +17,7 @@
 #include "platform/testing.h"
 #include "sound/dmusic.h"
 #include "sound/segment.h"
+#include "tests/app/rows.h"
 #include "tests/app/spies.h"
 
 namespace {
@@ -106,13 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         SceneRow{"OpeningFade", 21, LoadStart, 100, false, {"Draw(Start)"}, 21},
         // Full brightness reached: the switch is set, the picture still drawn.
         SceneRow{"OpeningDone", 21, LoadStart, 255, false, {"Draw(Start)"}, 0},
-        SceneRow{"TitleLoad",
-                 0,
-                 Nothing,
-                 255,
-                 false,
-                 {kTitleMusic, kStartinit, "Draw(Start2)", kStartframe},
-                 1},
+        SceneRow{"TitleLoad", 0, Nothing, 255, false, {kTitleMusic, kStartinit, "Draw(Start2)", kStartframe}, 1},
         // Space in that very frame stops the music started moments before.
         SceneRow{"TitleLoadWithSpace",
                  0,
@@ -130,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         SceneRow{"Value19", 19, Nothing, 0, false, {kOutOfTable}, 19},
         SceneRow{"Value22", 22, Nothing, 0, false, {kOutOfTable}, 22},
         SceneRow{"Value255", 255, Nothing, 0, false, {kOutOfTable}, 255}),
-    [](const ::testing::TestParamInfo<SceneRow>& info) { return std::string(info.param.name); });
+    rows::Name<SceneRow>);
 
 TEST_F(FrameTest, OpeningLoadFadesToItsFirstLevelInTheSameFrame) {
   RunFrame(g_hWnd);
@@ -218,9 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, FailedPresent,
                          ::testing::Values(PresentCase{"ResetWorks", false, 1}, PresentCase{"ResetFails", true, 1},
                                            PresentCase{"EveryFrame", false, 3},
                                            PresentCase{"EveryFrameResetFails", true, 3}),
-                         [](const ::testing::TestParamInfo<PresentCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         rows::Name<PresentCase>);
 
 TEST_F(FrameTest, PresentWorksAgainAfterOneFailure) {
   testctl::FailCall("Present", 1, D3DERR_DEVICELOST);

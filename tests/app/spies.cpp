@@ -59,8 +59,8 @@ class Device : public IDirect3DDevice8 {
   HRESULT STDMETHODCALLTYPE Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                                   DWORD stencil) override {
     char entry[96];
-    snprintf(entry, sizeof(entry), "Clear(%u, %s, %u, 0x%08X, %g, %u)", count, rects ? "rects" : "null", flags,
-             color, z, stencil);
+    snprintf(entry, sizeof(entry), "Clear(%u, %s, %u, 0x%08X, %g, %u)", count, rects ? "rects" : "null", flags, color,
+             z, stencil);
     Note(entry);
     return inner_->Clear(count, rects, flags, color, z, stencil);
   }
@@ -72,8 +72,7 @@ class Device : public IDirect3DDevice8 {
     Note("EndScene");
     return inner_->EndScene();
   }
-  HRESULT STDMETHODCALLTYPE Present(const RECT* source, const RECT* dest, HWND window,
-                                    const void* dirty) override {
+  HRESULT STDMETHODCALLTYPE Present(const RECT* source, const RECT* dest, HWND window, const void* dirty) override {
     bool whole = !source && !dest && !window && !dirty;
     Note(whole ? "Present" : "Present(part)");
     return inner_->Present(source, dest, window, dirty);
@@ -90,8 +89,7 @@ class Device : public IDirect3DDevice8 {
     return inner_->SetTexture(stage, texture);
   }
   HRESULT STDMETHODCALLTYPE SetVertexShader(DWORD handle) override { return inner_->SetVertexShader(handle); }
-  HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data,
-                                            UINT stride) override {
+  HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride) override {
     Note("Draw(" + TextureName(texture_) + ")");
     return inner_->DrawPrimitiveUP(type, count, data, stride);
   }

@@ -1,5 +1,7 @@
 // The entry point: start-up and shut-down order, the main window, the window
 // procedure and the message loop.
+#include "app/winmain.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,12 +11,12 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/winmain.h"
 #include "graphics/dx8.h"
 #include "platform/sdl/sdl.h"
 #include "platform/testing.h"
 #include "platform/win32/queue.h"
 #include "sound/dmusic.h"
+#include "tests/app/rows.h"
 
 namespace {
 
@@ -40,9 +42,13 @@ Lines Join(std::initializer_list<Lines> parts) {
 // each sound shut-down step; the rest of the sound layer's calls are its
 // tests' business.
 Lines ShellCalls() {
-  static const Lines shell = Join({kWindow, kDevice, kBox, kReleaseDX8, kReleaseSound,
-                                   {"CreateDevice(1, 0x20)", "CreateDevice(2, 0x20)", "D3DXCreateFontIndirect",
-                                    "PostMessageA(0x10)", "Present"}});
+  static const Lines shell = Join(
+      {kWindow,
+       kDevice,
+       kBox,
+       kReleaseDX8,
+       kReleaseSound,
+       {"CreateDevice(1, 0x20)", "CreateDevice(2, 0x20)", "D3DXCreateFontIndirect", "PostMessageA(0x10)", "Present"}});
   Lines kept;
   for (const std::string& call : testctl::Calls())
     if (std::find(shell.begin(), shell.end(), call) != shell.end()) kept.push_back(call);
@@ -132,17 +138,16 @@ TEST_P(WindowProcedure, AnswersEachMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, WindowProcedure,
-    ::testing::Values(
-        ProcRow{"Escape", WM_KEYDOWN, VK_ESCAPE, false, {"PostMessageA(0x10)"}, {WM_CLOSE}, true},
-        ProcRow{"EscapePostFails", WM_KEYDOWN, VK_ESCAPE, true, {"PostMessageA(0x10)"}, {}, true},
-        // Other keys never reach the default procedure.
-        ProcRow{"Space", WM_KEYDOWN, VK_SPACE, false, {}, {}, true},
-        ProcRow{"LetterZ", WM_KEYDOWN, 'Z', false, {}, {}, true},
-        ProcRow{"EscapeUp", WM_KEYUP, VK_ESCAPE, false, {}, {}, true},
-        ProcRow{"Destroy", WM_DESTROY, 0, false, {"PostQuitMessage(0)"}, {WM_QUIT}, true},
-        // The default procedure destroys the window, whose end posts the quit.
-        ProcRow{"Close", WM_CLOSE, 0, false, {"DestroyWindow", "PostQuitMessage(0)"}, {WM_QUIT}, false}),
-    [](const ::testing::TestParamInfo<ProcRow>& info) { return std::string(info.param.name); });
+    ::testing::Values(ProcRow{"Escape", WM_KEYDOWN, VK_ESCAPE, false, {"PostMessageA(0x10)"}, {WM_CLOSE}, true},
+                      ProcRow{"EscapePostFails", WM_KEYDOWN, VK_ESCAPE, true, {"PostMessageA(0x10)"}, {}, true},
+                      // Other keys never reach the default procedure.
+                      ProcRow{"Space", WM_KEYDOWN, VK_SPACE, false, {}, {}, true},
+                      ProcRow{"LetterZ", WM_KEYDOWN, 'Z', false, {}, {}, true},
+                      ProcRow{"EscapeUp", WM_KEYUP, VK_ESCAPE, false, {}, {}, true},
+                      ProcRow{"Destroy", WM_DESTROY, 0, false, {"PostQuitMessage(0)"}, {WM_QUIT}, true},
+                      // The default procedure destroys the window, whose end posts the quit.
+                      ProcRow{"Close", WM_CLOSE, 0, false, {"DestroyWindow", "PostQuitMessage(0)"}, {WM_QUIT}, false}),
+    rows::Name<ProcRow>);
 
 struct QuitRow {
   const char* name;
@@ -170,9 +175,8 @@ TEST_P(QuitBeforeTheFirstFrame, StartsUpInOrderAndReturnsTheQuitCode) {
   EXPECT_EQ(g_FrameNo, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loop, QuitBeforeTheFirstFrame,
-                         ::testing::Values(QuitRow{"Zero", 0}, QuitRow{"Seven", 7}),
-                         [](const ::testing::TestParamInfo<QuitRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loop, QuitBeforeTheFirstFrame, ::testing::Values(QuitRow{"Zero", 0}, QuitRow{"Seven", 7}),
+                         rows::Name<QuitRow>);
 
 struct StartRow {
   const char* name;
@@ -212,10 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, StartUpFailure,
     ::testing::Values(
         StartRow{"RegisterClass", "RegisterClassExA", 1, 0, true, {"RegisterClassExA"}, {}, 0, false},
-        StartRow{"CreateWindow", "CreateWindowExA", 1, 0, true, {"RegisterClassExA", "CreateWindowExA"}, {}, 0,
+        StartRow{"CreateWindow", "CreateWindowExA", 1, 0, true, {"RegisterClassExA", "CreateWindowExA"}, {}, 0, false},
+        StartRow{"Direct3D",
+                 "Direct3DCreate8",
+                 1,
+                 0,
+                 true,
+                 Join({kWindow, {"Direct3DCreate8(220)"}, kBox}),
+                 {"InitApp OK!\n"},
+                 1,
                  false},
-        StartRow{"Direct3D", "Direct3DCreate8", 1, 0, true, Join({kWindow, {"Direct3DCreate8(220)"}, kBox}),
-                 {"InitApp OK!\n"}, 1, false},
         StartRow{"NoDevice",
                  "CreateDevice",
                  0,
@@ -229,14 +239,35 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  false},
         // No message, and the device and the window stay until the process ends.
-        StartRow{"CoInitialize", "CoInitialize", 1, E_FAIL, true, Join({kWindow, kDevice}),
-                 {"InitApp OK!\n", "高性能ハード\n"}, 0, true},
+        StartRow{"CoInitialize",
+                 "CoInitialize",
+                 1,
+                 E_FAIL,
+                 true,
+                 Join({kWindow, kDevice}),
+                 {"InitApp OK!\n", "高性能ハード\n"},
+                 0,
+                 true},
         // The sound layer's box takes the Direct3D objects with it.
-        StartRow{"NoPerformance", "CoCreateInstance", 1, E_FAIL, true, Join({kWindow, kDevice, kReleaseDX8, kBox}),
-                 {"InitApp OK!\n", "高性能ハード\n"}, 1, false},
-        StartRow{"NoLoader", "CoCreateInstance", 2, E_FAIL, true, Join({kWindow, kDevice, kReleaseDX8, kBox}),
-                 {"InitApp OK!\n", "高性能ハード\n"}, 1, false}),
-    [](const ::testing::TestParamInfo<StartRow>& info) { return std::string(info.param.name); });
+        StartRow{"NoPerformance",
+                 "CoCreateInstance",
+                 1,
+                 E_FAIL,
+                 true,
+                 Join({kWindow, kDevice, kReleaseDX8, kBox}),
+                 {"InitApp OK!\n", "高性能ハード\n"},
+                 1,
+                 false},
+        StartRow{"NoLoader",
+                 "CoCreateInstance",
+                 2,
+                 E_FAIL,
+                 true,
+                 Join({kWindow, kDevice, kReleaseDX8, kBox}),
+                 {"InitApp OK!\n", "高性能ハード\n"},
+                 1,
+                 false}),
+    rows::Name<StartRow>);
 
 TEST_F(WinMainTest, CoInitializeFailureLeavesTheWindowOpen) {
   WithHardware();
@@ -254,7 +285,8 @@ TEST_F(WinMainTest, ErrorBoxInTheFirstFrameEndsTheRun) {
   WithHardware();
   testctl::FailCall("D3DXCreateTextureFromFileExA", 1, E_FAIL);
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ShellCalls(), Join({kWindow, kDevice, {"D3DXCreateFontIndirect"}, kReleaseDX8WithFont, kBox, kReleaseSound}));
+  EXPECT_EQ(ShellCalls(),
+            Join({kWindow, kDevice, {"D3DXCreateFontIndirect"}, kReleaseDX8WithFont, kBox, kReleaseSound}));
   ASSERT_EQ(testctl::MessageBoxes().size(), 1u);
   EXPECT_EQ(g_FrameNo, 21);
   EXPECT_EQ(g_pDevice, nullptr);
@@ -330,15 +362,15 @@ TEST_P(UserEndsTheRun, NoFrameAfterItAndTheShutDownFollows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loop, UserEndsTheRun,
-    ::testing::Values(CloseRow{"Escape",
-                               true,
+    ::testing::Values(CloseRow{"Escape", true,
                                Join({{"D3DXCreateFontIndirect", "PostMessageA(0x10)", "DestroyWindow"},
                                      {"PostQuitMessage(0)"},
-                                     kReleaseDX8WithFont, kReleaseSound})},
-                      CloseRow{"CloseButton",
-                               false,
+                                     kReleaseDX8WithFont,
+                                     kReleaseSound})},
+                      CloseRow{"CloseButton", false,
                                Join({{"D3DXCreateFontIndirect", "DestroyWindow", "PostQuitMessage(0)"},
-                                     kReleaseDX8WithFont, kReleaseSound})}),
-    [](const ::testing::TestParamInfo<CloseRow>& info) { return std::string(info.param.name); });
+                                     kReleaseDX8WithFont,
+                                     kReleaseSound})}),
+    rows::Name<CloseRow>);
 
 }  // namespace

@@ -144,6 +144,7 @@ echo "match sounds ($(size_of) bytes written)"
 
 # Esc ends the program, with its shut-down, and exit code 0.
 DISPLAY=$display xdotool key Escape
+pressed=$(now)
 until_time=$(deadline 60)
 while running; do
   before "$until_time" || fail "the game did not end after Esc"
@@ -153,4 +154,4 @@ wait "$game_pid"
 code=$?
 game_pid=""
 [ "$code" -eq 0 ] || fail "the game ended with exit code $code"
-echo "Esc ends the game with exit code 0"
+echo "Esc ends the game with exit code 0 after $(awk -v a="$(now)" -v b="$pressed" 'BEGIN { printf "%.1f", a - b }') s"
