@@ -11,33 +11,16 @@
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "tests/support/png.h"
+#include "tests/support/platform.h"
 
 namespace {
-
-D3DPRESENT_PARAMETERS FullScreenParams() {
-  D3DPRESENT_PARAMETERS p = {};
-  p.BackBufferWidth = 640;
-  p.BackBufferHeight = 480;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D16;
-  return p;
-}
 
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testctl::Enable();
-    WNDCLASSEXA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "DeviceTest";
-    ASSERT_NE(RegisterClassExA(&wc), 0);
-    window_ = CreateWindowExA(0, "DeviceTest", "device", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                              nullptr, nullptr);
+    window_ = testsupport::OpenWindow("DeviceTest", DefWindowProcA, "device");
     ASSERT_NE(window_, nullptr);
-    ShowWindow(window_, SW_SHOWDEFAULT);
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
   }
@@ -71,7 +54,7 @@ TEST_F(DeviceTest, ClearPresentAndReadThePictureBack) {
   // SDL's own software renderer: offscreen GL keeps its first surface size
   // and so would not show the full-screen scaling.
   setenv("SDL_RENDER_DRIVER", "software", 1);
-  ASSERT_EQ(Create(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, FullScreenParams()), D3D_OK);
+  ASSERT_EQ(Create(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, testsupport::DeviceParams()), D3D_OK);
   ASSERT_NE(device_, nullptr);
   const D3DCOLOR colour = D3DCOLOR_XRGB(0x20, 0x90, 0xE0);
   const D3DCOLOR left = D3DCOLOR_XRGB(0xF0, 0x40, 0x10);
@@ -113,14 +96,14 @@ TEST_F(DeviceTest, ClearPresentAndReadThePictureBack) {
 }
 
 TEST_F(DeviceTest, PresentIsLostWhileMinimisedUntilAReset) {
-  ASSERT_EQ(Create(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, FullScreenParams()), D3D_OK);
+  ASSERT_EQ(Create(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, testsupport::DeviceParams()), D3D_OK);
   auto* device = static_cast<d3d8::Device*>(device_);
   device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
   ShowWindow(window_, SW_MINIMIZE);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
-  D3DPRESENT_PARAMETERS params = FullScreenParams();
+  D3DPRESENT_PARAMETERS params = testsupport::DeviceParams();
   EXPECT_EQ(device_->Reset(&params), D3DERR_DEVICELOST);  // still minimised
   EXPECT_EQ(device->render_state(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE));
 
@@ -135,7 +118,7 @@ TEST_F(DeviceTest, PresentIsLostWhileMinimisedUntilAReset) {
 }
 
 TEST_F(DeviceTest, PresentsKeepTheDisplaysPace) {
-  ASSERT_EQ(Create(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, FullScreenParams()), D3D_OK);
+  ASSERT_EQ(Create(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, testsupport::DeviceParams()), D3D_OK);
   device_->Present(nullptr, nullptr, nullptr, nullptr);
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 6; ++i) device_->Present(nullptr, nullptr, nullptr, nullptr);
@@ -145,7 +128,7 @@ TEST_F(DeviceTest, PresentsKeepTheDisplaysPace) {
 }
 
 TEST_F(DeviceTest, CreateDeviceJudgesItsArguments) {
-  D3DPRESENT_PARAMETERS params = FullScreenParams();
+  D3DPRESENT_PARAMETERS params = testsupport::DeviceParams();
   IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(1);
   EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
             D3DERR_INVALIDCALL);
@@ -169,7 +152,7 @@ TEST_F(DeviceTest, CreateDeviceJudgesItsArguments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width * 1000 + c.format);
-    params = FullScreenParams();
+    params = testsupport::DeviceParams();
     params.BackBufferWidth = c.width;
     params.BackBufferFormat = c.format;
     params.AutoDepthStencilFormat = c.depth;
@@ -183,13 +166,13 @@ TEST_F(DeviceTest, CreateDeviceJudgesItsArguments) {
 TEST_F(DeviceTest, HardwareOnlyWithAnAcceleratedRendererOrWhenATestSaysSo) {
   sdl::Screen* screen = sdl::ScreenOf(window_, 640, 480);
   ASSERT_NE(screen, nullptr);
-  HRESULT hal = Create(D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING, FullScreenParams());
+  HRESULT hal = Create(D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING, testsupport::DeviceParams());
   EXPECT_EQ(hal == D3D_OK, screen->accelerated);
   if (device_) device_->Release();
   device_ = nullptr;
 
   testctl::FailCall("CreateDevice", 1, S_OK);
-  EXPECT_EQ(Create(D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING, FullScreenParams()), D3D_OK);
+  EXPECT_EQ(Create(D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING, testsupport::DeviceParams()), D3D_OK);
   EXPECT_NE(device_, nullptr);
   EXPECT_EQ(testctl::Calls().back(), "CreateDevice(1, 0x40)");
 }
@@ -203,7 +186,7 @@ TEST(SoftwareRendererTest, HardwareKindsAreNotAvailable) {
   HWND window = CreateWindowExA(0, "Soft", "soft", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS params = FullScreenParams();
+  D3DPRESENT_PARAMETERS params = testsupport::DeviceParams();
   IDirect3DDevice8* device = nullptr;
   EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
             D3DERR_NOTAVAILABLE);
@@ -217,13 +200,13 @@ TEST(SoftwareRendererTest, HardwareKindsAreNotAvailable) {
 
 TEST(WindowlessDeviceTest, PresentHandsTheBackBufferToTheTests) {
   testctl::Enable();
-  d3d8::Device* device = new d3d8::Device(nullptr, FullScreenParams());
+  d3d8::Device* device = new d3d8::Device(nullptr, testsupport::DeviceParams());
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
   EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   EXPECT_EQ(testctl::LastPresented().at(320, 240), 0xFF123456u);
   testctl::FailCall("Present", 1, D3DERR_DEVICELOST);
   EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
-  D3DPRESENT_PARAMETERS params = FullScreenParams();
+  D3DPRESENT_PARAMETERS params = testsupport::DeviceParams();
   EXPECT_EQ(device->Reset(&params), D3D_OK);
   EXPECT_EQ(device->Reset(nullptr), D3DERR_INVALIDCALL);
   device->Release();
@@ -236,7 +219,7 @@ TEST(WindowlessDeviceTest, DestroyingTheWindowUnderADeviceLeavesItSafe) {
   RegisterClassExA(&wc);
   HWND window = CreateWindowExA(0, "Gone", "gone", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS params = FullScreenParams();
+  D3DPRESENT_PARAMETERS params = testsupport::DeviceParams();
   IDirect3DDevice8* device = nullptr;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_REF, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
             D3D_OK);

@@ -7,6 +7,7 @@
 #include "platform/sdl/sdl.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "tests/support/platform.h"
 
 namespace {
 
@@ -33,15 +34,8 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testctl::Enable();
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = TestProc;
-    wc.lpszClassName = "TestWindow";
-    ASSERT_NE(RegisterClassExA(&wc), 0);
-    g_window = CreateWindowExA(0, "TestWindow", "test", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                               nullptr, nullptr);
+    g_window = testsupport::OpenWindow("TestWindow", TestProc, "test");
     ASSERT_NE(g_window, nullptr);
-    ShowWindow(g_window, SW_SHOWDEFAULT);
   }
 
   // Handles every waiting message as the game's loop does; true once the quit

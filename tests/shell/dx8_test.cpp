@@ -8,6 +8,7 @@
 #include "graphics/dx8.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "tests/support/platform.h"
 
 namespace {
 
@@ -26,15 +27,8 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testctl::Enable();
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = MainProc;
-    wc.lpszClassName = "DirectX8Init";
-    ASSERT_NE(RegisterClassExA(&wc), 0);
-    window_ = CreateWindowExA(0, "DirectX8Init", "ゲームタイトル", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
-                              nullptr, nullptr, nullptr);
+    window_ = testsupport::OpenWindow("DirectX8Init", MainProc, "ゲームタイトル");
     ASSERT_NE(window_, nullptr);
-    ShowWindow(window_, SW_SHOWDEFAULT);
     testctl::ClearCalls();
   }
 

@@ -7,6 +7,7 @@
 
 #include "app/winmain.h"
 #include "platform/testing.h"
+#include "tests/support/platform.h"
 
 namespace soundtest {
 namespace {
@@ -24,13 +25,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void SoundTest::SetUp() {
   testctl::Enable();
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = MainProc;
-  wc.lpszClassName = "DirectX8Init";
-  ASSERT_NE(RegisterClassExA(&wc), 0);
-  g_hWnd = CreateWindowExA(0, "DirectX8Init", "ゲームタイトル", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                           nullptr, nullptr);
+  g_hWnd = testsupport::OpenWindow("DirectX8Init", MainProc, "ゲームタイトル");
   ASSERT_NE(g_hWnd, nullptr);
   testctl::ClearCalls();
 }

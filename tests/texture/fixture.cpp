@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/d3dx8.h"
+#include "tests/support/platform.h"
 
 namespace fixture {
 namespace {
@@ -91,19 +92,8 @@ uint32_t Shown(uint32_t rgb) {
   return out;
 }
 
-D3DPRESENT_PARAMETERS Params() {
-  D3DPRESENT_PARAMETERS p = {};
-  p.BackBufferWidth = 640;
-  p.BackBufferHeight = 480;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D16;
-  return p;
-}
 
-Screen::Screen() : device(new d3d8::Device(nullptr, Params())) {
+Screen::Screen() : device(new d3d8::Device(nullptr, testsupport::DeviceParams())) {
   device->SetVertexShader(D3DFVF_CUSTOMVERTEX);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

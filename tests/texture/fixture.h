@@ -8,6 +8,7 @@
 #include "graphics/vertex.h"
 #include "platform/d3d8.h"
 #include "platform/d3d8/device.h"
+#include "tests/support/platform.h"
 
 namespace fixture {
 
@@ -58,7 +59,6 @@ struct Screen {
   std::vector<IDirect3DTexture8*> textures;
 };
 
-D3DPRESENT_PARAMETERS Params();
 Quad MakeQuad(float x0, float y0, float x1, float y1, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1,
               DWORD color = 0xFFFFFFFF);
 

@@ -17,7 +17,7 @@ using fixture::Bmp;
 IDirect3DTexture8* const kHeld = reinterpret_cast<IDirect3DTexture8*>(0x1234);  // never used, only compared
 
 struct Loader : ::testing::Test {
-  Loader() : device(new d3d8::Device(nullptr, fixture::Params())) {}
+  Loader() : device(new d3d8::Device(nullptr, testsupport::DeviceParams())) {}
   ~Loader() override {
     if (texture && texture != kHeld) texture->Release();
     device->Release();

@@ -287,7 +287,7 @@ TEST(Raster, ResetReturnsEveryStateToItsDefault) {
   s.device->SetRenderState(D3DRS_ZFUNC, D3DCMP_NEVER);
   s.device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
   s.device->EndScene();
-  D3DPRESENT_PARAMETERS params = fixture::Params();
+  D3DPRESENT_PARAMETERS params = testsupport::DeviceParams();
   ASSERT_EQ(s.device->Reset(&params), S_OK);
   EXPECT_EQ(s.device->render_state(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(FALSE));
   EXPECT_EQ(s.device->render_state(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_ONE));

@@ -17,7 +17,7 @@ namespace {
 struct GameTexture : ::testing::Test {
   GameTexture() {
     testctl::Enable();
-    device = new d3d8::Device(nullptr, fixture::Params());
+    device = new d3d8::Device(nullptr, testsupport::DeviceParams());
     device->AddRef();  // kept for looking at after an error box released the game's reference
     g_pDevice = device;
   }
