@@ -10,9 +10,11 @@
 Quad g_TitleVertex;
 
 void LoadTexture(HWND hWnd, IDirect3DTexture8** texture, const char* file) {
-  if (g_pDevice != nullptr) g_pDevice->SetVertexShader(D3DFVF_CUSTOMVERTEX);
+  // An earlier error box has released the device and the program is closing:
+  // loading on would only add boxes that name pictures which are fine.
+  if (g_pDevice == nullptr) return;
+  g_pDevice->SetVertexShader(D3DFVF_CUSTOMVERTEX);
 
-  // With no device (released by an earlier error box) the load just fails.
   HRESULT hr = D3DXCreateTextureFromFileExA(g_pDevice, file, 0, 0, 0, 0, D3DFMT_A1R5G5B5, D3DPOOL_MANAGED,
                                             D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0xFFFF00FF, nullptr, nullptr,
                                             texture);

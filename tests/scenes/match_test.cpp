@@ -234,11 +234,9 @@ TEST_F(MatchFrame, GoesOnAfterFailedLoadsAndWithoutSound) {
   g_pDevice = nullptr;
   loader->failing = {"BGM/chageki_gm.mid"};
   gameframe(nullptr);
-  EXPECT_EQ(log.TakeNew(), (Entries{"box img/MapChip.bmp", "box img/Back.bmp", "box img/Back2.bmp",
-                                    "box img/boll.bmp", "load BGM/button_04.wav", "load BGM/button_02.wav",
-                                    "box img/MyChar.bmp", "box img/MyChar.bmp", "load BGM/chageki_gm.mid",
+  EXPECT_EQ(log.TakeNew(), (Entries{"load BGM/button_04.wav", "load BGM/button_02.wav", "load BGM/chageki_gm.mid",
                                     "box other", "play -1 music"}));
-  EXPECT_EQ(g_pFont, nullptr);  // released by the first box
+  EXPECT_EQ(g_pFont, nullptr);  // released by the box
   EXPECT_EQ(g_GameStep, 1);
 
   g_pPerformance = nullptr;

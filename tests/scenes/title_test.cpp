@@ -215,19 +215,22 @@ TEST_F(Title, SpaceInTheLastHiddenFrameLeavesTheBlinkCountAsItIs) {
 TEST(TitlePictures, LoadIntoTheirOwnSlotsOrShowTheirBoxes) {
   ASSERT_EQ(chdir(BALLGAME_SOURCE_DIR), 0);
   testctl::Enable();
-  LoadStart(nullptr);  // no device: both boxes
-  startinit(nullptr);
-  ASSERT_EQ(testctl::MessageBoxes().size(), 2u);
+  g_pDevice = new d3d8::Device(nullptr, scenetest::Params());
+  testctl::FailCall("D3DXCreateTextureFromFileExA", 1, E_FAIL);
+  LoadStart(nullptr);
+  ASSERT_EQ(testctl::MessageBoxes().size(), 1u);
   EXPECT_EQ(testctl::MessageBoxes()[0].text.rfind("img/Start.bmp", 0), 0u);
-  EXPECT_EQ(testctl::MessageBoxes()[1].text.rfind("img/Start2.bmp", 0), 0u);
   EXPECT_EQ(g_pStartTex, nullptr);
+  EXPECT_EQ(g_pDevice, nullptr);  // released by the box
+  startinit(nullptr);             // the program is closing: nothing more loads
+  EXPECT_EQ(testctl::MessageBoxes().size(), 1u);
   EXPECT_EQ(g_pStart2Tex, nullptr);
 
   d3d8::Device* device = new d3d8::Device(nullptr, scenetest::Params());
   g_pDevice = device;
   LoadStart(nullptr);
   startinit(nullptr);
-  EXPECT_EQ(testctl::MessageBoxes().size(), 2u);
+  EXPECT_EQ(testctl::MessageBoxes().size(), 1u);
   for (IDirect3DTexture8* texture : {g_pStartTex, g_pStart2Tex}) {
     ASSERT_NE(texture, nullptr);
     D3DSURFACE_DESC desc;

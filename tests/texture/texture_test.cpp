@@ -64,11 +64,12 @@ TEST_F(GameTexture, LongNameIsCutToTheTextBuffer) {
   EXPECT_EQ(testctl::MessageBoxes()[0].text, name.substr(0, 99));
 }
 
-TEST_F(GameTexture, LoadWithoutDeviceOnlyReports) {
+// After a box the program is closing: a readable picture is not called unreadable.
+TEST_F(GameTexture, NothingLoadsAfterTheDeviceIsGone) {
   ReleaseDX8();
   LoadTexture(nullptr, &slot, Picture().c_str());
   EXPECT_EQ(slot, nullptr);
-  EXPECT_EQ(testctl::MessageBoxes().size(), 1u);
+  EXPECT_TRUE(testctl::MessageBoxes().empty());
 }
 
 TEST_F(GameTexture, DrawQuadUsesTheTextureNowInTheSlot) {
