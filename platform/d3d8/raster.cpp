@@ -148,10 +148,12 @@ void DrawTriangle(const Target& target, const States& st, const Sampler& sampler
   const Point* p = tri.p;
   double min_x = std::fmin(p[0].x, std::fmin(p[1].x, p[2].x)), max_x = std::fmax(p[0].x, std::fmax(p[1].x, p[2].x));
   double min_y = std::fmin(p[0].y, std::fmin(p[1].y, p[2].y)), max_y = std::fmax(p[0].y, std::fmax(p[1].y, p[2].y));
-  int x0 = static_cast<int>(std::fmax(0.0, std::ceil(min_x)));
-  int y0 = static_cast<int>(std::fmax(0.0, std::ceil(min_y)));
-  int x1 = static_cast<int>(std::fmin(target.width - 1.0, std::floor(max_x)));
-  int y1 = static_cast<int>(std::fmin(target.height - 1.0, std::floor(max_y)));
+  // Clamped on both sides before the cast: a vertex far off the screen must
+  // not wrap an int.
+  int x0 = static_cast<int>(std::fmin(target.width, std::fmax(0.0, std::ceil(min_x))));
+  int y0 = static_cast<int>(std::fmin(target.height, std::fmax(0.0, std::ceil(min_y))));
+  int x1 = static_cast<int>(std::fmax(-1.0, std::fmin(target.width - 1.0, std::floor(max_x))));
+  int y1 = static_cast<int>(std::fmax(-1.0, std::fmin(target.height - 1.0, std::floor(max_y))));
   const bool tl[3] = {TopLeft(p[0], p[1]), TopLeft(p[1], p[2]), TopLeft(p[2], p[0])};
   const bool textured = sampler.texels != nullptr;
   for (int py = y0; py <= y1; ++py) {

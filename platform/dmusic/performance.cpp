@@ -169,7 +169,9 @@ HRESULT Performance::PlaySegmentEx(IUnknown* source, WCHAR* segmentName, IUnknow
       fprintf(stderr, "sound: %s: %s\n", segment->name().c_str(), Mix_GetError());
       return E_FAIL;
     }
+    // The channel may have finished its last effect only since we looked.
     segment->AddRef();
+    if (effects_[channel]) effects_[channel]->Release();
     effects_[channel] = segment;
     return S_OK;
   }

@@ -259,6 +259,30 @@ TEST(Raster, NoTextureDrawsTheDiffuseColour) {
   EXPECT_EQ(s.At(2, 2), 0x336699u);
 }
 
+// Corners far past the screen are cut to it, not wrapped round an int.
+TEST(Raster, HugeCoordinatesAreClippedToTheScreen) {
+  Screen s;
+  s.device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  s.device->SetTexture(0, nullptr);
+  Quad wide = MakeQuad(0, 0, 1, 1, 0, 0, 1, 1, 0xFF00FF00);
+  wide.v[0].x = -1e12f;
+  wide.v[1].x = 1e12f;
+  wide.v[2].x = 320.0f;
+  wide.v[2].y = 100.0f;
+  ASSERT_EQ(s.device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 1, wide.v, sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(s.At(320, 50), 0x00FF00u);
+  EXPECT_EQ(s.At(320, 200), 0u);
+
+  // Wholly off to the right: nothing to draw, and done at once.
+  Quad far = wide;
+  far.v[0].x = 1e12f;
+  far.v[1].x = 2e12f;
+  far.v[2].x = 1.5e12f;
+  far.v[2].y = 300.0f;
+  ASSERT_EQ(s.device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 1, far.v, sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(s.At(639, 100), 0u);
+}
+
 TEST(Raster, OtherVertexFormatsDrawNothing) {
   Screen s;
   IDirect3DTexture8* t = s.Load(Solid(1, 1, 0xF8F8F8));
