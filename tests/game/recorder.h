@@ -42,10 +42,9 @@ struct Effect {
   bool effectArguments;
 };
 
-class RecordingPerformance final : public Unowned<IDirectMusicPerformance8> {
+// A performance that does nothing; fakes override what they watch.
+class IdlePerformance : public Unowned<IDirectMusicPerformance8> {
  public:
-  std::vector<Effect> effects;
-
   HRESULT STDMETHODCALLTYPE InitAudio(IDirectMusic**, IDirectSound**, HWND, DWORD, DWORD, DWORD,
                                       DMUS_AUDIOPARAMS*) override {
     return E_NOTIMPL;
@@ -54,6 +53,20 @@ class RecordingPerformance final : public Unowned<IDirectMusicPerformance8> {
   HRESULT STDMETHODCALLTYPE CreateStandardAudioPath(DWORD, DWORD, BOOL, IDirectMusicAudioPath8**) override {
     return E_NOTIMPL;
   }
+  HRESULT STDMETHODCALLTYPE PlaySegmentEx(IUnknown*, WCHAR*, IUnknown*, DWORD, REFERENCE_TIME,
+                                          IDirectMusicSegmentState**, IUnknown*, IUnknown*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Stop(IDirectMusicSegment*, IDirectMusicSegmentState*, MUSIC_TIME, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CloseDown() override { return E_NOTIMPL; }
+};
+
+class RecordingPerformance final : public IdlePerformance {
+ public:
+  std::vector<Effect> effects;
+
   HRESULT STDMETHODCALLTYPE PlaySegmentEx(IUnknown* source, WCHAR* name, IUnknown* transition, DWORD flags,
                                           REFERENCE_TIME start, IDirectMusicSegmentState** state, IUnknown* from,
                                           IUnknown* path) override {
@@ -66,10 +79,6 @@ class RecordingPerformance final : public Unowned<IDirectMusicPerformance8> {
     effects.push_back({slot, effectArguments});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Stop(IDirectMusicSegment*, IDirectMusicSegmentState*, MUSIC_TIME, DWORD) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE CloseDown() override { return E_NOTIMPL; }
 };
 
 // Installs the recorder, the two effects and the effects path for one test.

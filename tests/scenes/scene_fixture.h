@@ -139,23 +139,14 @@ class FakeLoader final : public Unowned<IDirectMusicLoader8> {
 
 using gametest::FakeAudioPath;
 
-class RecordingPerformance final : public Unowned<IDirectMusicPerformance8> {
+class RecordingPerformance final : public gametest::IdlePerformance {
  public:
   explicit RecordingPerformance(Log* log) : log_(log) {}
-  HRESULT STDMETHODCALLTYPE InitAudio(IDirectMusic**, IDirectSound**, HWND, DWORD, DWORD, DWORD,
-                                      DMUS_AUDIOPARAMS*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetDefaultAudioPath(IDirectMusicAudioPath8**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateStandardAudioPath(DWORD, DWORD, BOOL, IDirectMusicAudioPath8**) override {
-    return E_NOTIMPL;
-  }
   HRESULT STDMETHODCALLTYPE PlaySegmentEx(IUnknown* source, WCHAR* name, IUnknown* transition, DWORD flags,
                                           REFERENCE_TIME start, IDirectMusicSegmentState** state, IUnknown* from,
                                           IUnknown* path) override;
   HRESULT STDMETHODCALLTYPE Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState* state, MUSIC_TIME time,
                                  DWORD flags) override;
-  HRESULT STDMETHODCALLTYPE CloseDown() override { return E_NOTIMPL; }
 
  private:
   Log* log_;
