@@ -82,6 +82,15 @@ TEST_F(WindowTest, CloseThroughTheDefaultProcedureDestroysTheWindowAndQuits) {
   EXPECT_FALSE(PostMessageA(g_window, WM_CLOSE, 0, 0));
 }
 
+// What SDL sends when the window's close button is pressed.
+void PushCloseButton() {
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(sdl::WindowOf(g_window));
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
 TEST_F(WindowTest, DestroyWindowSendsDestroyBeforeItReturns) {
   EXPECT_TRUE(DestroyWindow(g_window));
   EXPECT_EQ(g_events, (std::vector<std::string>{"WM_DESTROY (window alive)"}));
@@ -89,22 +98,14 @@ TEST_F(WindowTest, DestroyWindowSendsDestroyBeforeItReturns) {
 }
 
 TEST_F(WindowTest, CloseButtonBecomesWmClose) {
-  SDL_Event e = {};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(sdl::WindowOf(g_window));
-  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  PushCloseButton();
   EXPECT_TRUE(RunQueue());
   EXPECT_EQ(g_events, (std::vector<std::string>{"WM_CLOSE", "WM_DESTROY (window alive)"}));
 }
 
 TEST_F(WindowTest, EndOfSessionClosesTheWindowOnce) {
   // Ctrl+C or logging out arrives as SDL's quit, often beside the close button.
-  SDL_Event e = {};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(sdl::WindowOf(g_window));
-  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  PushCloseButton();
   SDL_Event quit = {};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
