@@ -64,7 +64,6 @@ bool ReadTrack(const uint8_t* p, const uint8_t* end, uint64_t* ticks, std::strin
       if (wanted >= 0 && length != uint32_t(wanted))
         return Fail(reason, "meta event " + Hex(type) + " of " + std::to_string(length) + " bytes, not " +
                                 std::to_string(wanted));
-      if (type == 0x51 && (p[0] | p[1] | p[2]) == 0) return Fail(reason, "a tempo of 0");
       p += length;
       if (type == 0x2F) return true;  // end of track; anything after it is ignored
       running = 0;

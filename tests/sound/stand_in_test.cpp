@@ -166,8 +166,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "meta event 0x2f of 1 bytes, not 0"},
         BadFile{"short_tempo", Midi(96, {std::string("\x00\xFF\x51\x02\x07\xA1", 6) + kNote + kEnd}), true,
                 "meta event 0x51 of 2 bytes, not 3"},
-        BadFile{"tempo_zero", Midi(96, {std::string("\x00\xFF\x51\x03\x00\x00\x00", 7) + kNote + kEnd}), true,
-                "a tempo of 0"},
         BadFile{"wave_wrong_form", "RIFF" + Wave(100, 100).substr(4, 4) + "WAVX" + Wave(100, 100).substr(12), true,
                 "neither a standard MIDI file nor a WAV file"},
         BadFile{"wave_truncated_data", Wave(10000, 100), true, "sample data runs past the end of the file"},
