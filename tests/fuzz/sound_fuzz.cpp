@@ -25,7 +25,9 @@ void CountMix(void*, Uint8*, int) { ++g_mixes; }
 // Lets the audio thread mix twice, so one whole mix ran on what plays now.
 void LetItPlay() {
   int start = g_mixes;
-  for (int i = 0; i < 1000 && g_mixes - start < 2; ++i) SDL_Delay(1);
+  // At most 0.4 s: two plays and the stop stay well inside the 2 s after
+  // which libFuzzer calls an input a hang, however slow a shared machine is.
+  for (int i = 0; i < 400 && g_mixes - start < 2; ++i) SDL_Delay(1);
 }
 
 void RemoveDir() {
