@@ -15,6 +15,16 @@ uint16_t Big16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 uint32_t Little32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 uint16_t Little16(const uint8_t* p) { return uint16_t(p[1] << 8 | p[0]); }
 
+constexpr int kMaxTracks = 127;  // the player takes no more
+// Waves: what converts to the mixer's format in well under 512 MB.
+constexpr int kMinRate = 8000;
+constexpr int kMaxRate = 192000;
+constexpr int kMaxChannels = 8;
+constexpr uint64_t kMaxSampleBytes = 128u << 20;
+constexpr int kMixerRate = 44100;  // what the performance asks of the device
+
+std::string MegaBytes(uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
+
 bool Fail(std::string* reason, const std::string& why) {
   *reason = why;
   return false;
@@ -48,6 +58,12 @@ bool ReadTrack(const uint8_t* p, const uint8_t* end, uint64_t* ticks, std::strin
       p += 2;
       uint32_t length;
       if (!ReadNumber(p, end, &length) || length > size_t(end - p)) return Fail(reason, "meta event cut off");
+      // The player refuses these at any other length, and a refused piece
+      // that loops is retried without end.
+      int wanted = type == 0x2F ? 0 : type == 0x51 ? 3 : type == 0x54 ? 5 : type == 0x58 ? 4 : type == 0x59 ? 2 : -1;
+      if (wanted >= 0 && length != uint32_t(wanted))
+        return Fail(reason, "meta event " + Hex(type) + " of " + std::to_string(length) + " bytes, not " +
+                                std::to_string(wanted));
       p += length;
       if (type == 0x2F) return true;  // end of track; anything after it is ignored
       running = 0;
@@ -81,45 +97,41 @@ bool ReadTrack(const uint8_t* p, const uint8_t* end, uint64_t* ticks, std::strin
 
 bool ReadMidi(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string* reason) {
   if (size < 14 || memcmp(data, "MThd", 4) != 0) return Fail(reason, "MIDI header cut off");
+  // What the synthesiser's player takes; it plays looping pieces in a loop of
+  // its own that any file it refuses, or one that ends where it starts, never
+  // leaves (the sound stops answering). So the check refuses them here.
   uint32_t headerLength = Big32(data + 4);
-  if (headerLength < 6 || headerLength > size - 8) return Fail(reason, "bad MIDI header");
+  if (headerLength != 6) return Fail(reason, "MIDI header of " + std::to_string(headerLength) + " bytes, not 6");
   uint16_t format = Big16(data + 8);
   uint16_t tracks = Big16(data + 10);
   uint16_t division = Big16(data + 12);
   if (format > 2) return Fail(reason, "unknown MIDI format " + std::to_string(format));
   if (tracks == 0) return Fail(reason, "no tracks");
+  if (tracks > kMaxTracks)
+    return Fail(reason, std::to_string(tracks) + " tracks, more than " + std::to_string(kMaxTracks));
   if (division == 0) return Fail(reason, "zero time division");
+  if (division & 0x8000) return Fail(reason, "time counted in frames a second, not in quarter notes");
 
-  const uint8_t* p = data + 8 + headerLength;
+  const uint8_t* p = data + 14;
   const uint8_t* end = data + size;
   uint64_t longest = 0;
-  for (int found = 0; found < tracks;) {
-    if (end - p < 8) return Fail(reason, "file ends before track " + std::to_string(found + 1) + " of " +
-                                             std::to_string(tracks));
+  for (int found = 0; found < tracks; ++found) {
+    std::string which = "track " + std::to_string(found + 1) + " of " + std::to_string(tracks);
+    if (end - p < 8) return Fail(reason, "file ends before " + which);
+    if (memcmp(p, "MTrk", 4) != 0) return Fail(reason, "a chunk of another kind in place of " + which);
     uint32_t chunk = Big32(p + 4);
-    if (chunk > size_t(end - p - 8)) return Fail(reason, "track chunk runs past the end of the file");
-    if (memcmp(p, "MTrk", 4) == 0) {
-      uint64_t ticks;
-      if (!ReadTrack(p + 8, p + 8 + chunk, &ticks, reason)) return false;
-      if (ticks > longest) longest = ticks;
-      ++found;
-    }
-    p += 8 + chunk;  // chunks of other kinds are skipped
+    if (chunk > size_t(end - p - 8)) return Fail(reason, which + " runs past the end of the file");
+    uint64_t ticks;
+    if (!ReadTrack(p + 8, p + 8 + chunk, &ticks, reason)) return false;
+    if (ticks > longest) longest = ticks;
+    p += 8 + chunk;
   }
+  if (longest == 0) return Fail(reason, "the piece is 0 ticks long: nothing to play");
 
-  double quarters;
-  if (division & 0x8000) {
-    // Frames a second and ticks a frame: real time, counted at 120 beats a minute.
-    int fps = -static_cast<int8_t>(division >> 8);
-    int perFrame = division & 0xFF;
-    if (fps <= 0 || perFrame == 0) return Fail(reason, "bad time division");
-    quarters = double(longest) / (double(fps) * perFrame) * 2.0;
-  } else {
-    quarters = double(longest) / division;
-  }
-  double musicTime = quarters * DMUS_PPQ;
+  double musicTime = double(longest) / division * DMUS_PPQ;
   if (musicTime > std::numeric_limits<MUSIC_TIME>::max()) return Fail(reason, "too long");
-  *length = static_cast<MUSIC_TIME>(musicTime);
+  // A piece of a few ticks still has a length.
+  *length = std::max<MUSIC_TIME>(1, static_cast<MUSIC_TIME>(musicTime));
   return true;
 }
 
@@ -128,6 +140,7 @@ bool ReadWave(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string*
     return Fail(reason, "no RIFF WAVE header");
   const uint8_t* format = nullptr;
   bool haveData = false;
+  uint32_t dataBytes = 0;
   for (size_t at = 12; size - at >= 8 && !haveData;) {
     const uint8_t* p = data + at;
     uint32_t chunk = Little32(p + 4);
@@ -141,16 +154,29 @@ bool ReadWave(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string*
     } else if (memcmp(p, "data", 4) == 0) {
       if (!format) return Fail(reason, "sample data before the format");
       haveData = true;
+      dataBytes = chunk;
     }
     at += std::min<size_t>(size - at, size_t(8) + chunk + (chunk & 1));  // chunks are padded to even sizes
   }
   if (!format) return Fail(reason, "no format chunk");
   if (!haveData) return Fail(reason, "no sample data");
 
+  uint16_t tag = Little16(format);
   uint16_t channels = Little16(format + 2);
   uint32_t rate = Little32(format + 4);
   uint16_t blockAlign = Little16(format + 12);
   if (channels == 0 || rate == 0 || blockAlign == 0) return Fail(reason, "bad format chunk");
+  // SDL's conversion to the mixer's rate and layout overflows on a wave far
+  // off them (at 1 Hz it asks for a negative size), and grows every sample
+  // many times over: only what converts to a sane size plays.
+  if (rate < kMinRate || rate > kMaxRate)
+    return Fail(reason, "sample rate of " + std::to_string(rate) + " Hz, outside " + std::to_string(kMinRate) +
+                            " to " + std::to_string(kMaxRate));
+  if (channels > kMaxChannels)
+    return Fail(reason, std::to_string(channels) + " channels, more than " + std::to_string(kMaxChannels));
+  // Compressed samples decode to 16 bits: four times their size at most.
+  uint64_t decoded = uint64_t(dataBytes) * (tag == 1 || tag == 3 ? 1 : 4);
+  if (decoded > kMaxSampleBytes) return Fail(reason, "more than " + MegaBytes(kMaxSampleBytes) + " of samples");
 
   // SDL decides whether it can decode the encoding.
   SDL_AudioSpec spec;
@@ -159,8 +185,15 @@ bool ReadWave(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string*
   if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &spec, &samples, &bytes))
     return Fail(reason, std::string("undecodable wave: ") + SDL_GetError());
   SDL_FreeWAV(samples);
-  int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  double seconds = frameBytes > 0 && spec.freq > 0 ? double(bytes) / frameBytes / spec.freq : 0.0;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kMixerRate) < 0)
+    return Fail(reason, std::string("samples SDL cannot convert: ") + SDL_GetError());
+  // The mixer converts in a buffer of the samples' size times this.
+  uint64_t converting = uint64_t(bytes) * std::max(1, cvt.len_mult);
+  if (converting > kMaxSampleBytes)
+    return Fail(reason, "samples that need " + MegaBytes(converting) + " to convert, more than " +
+                            MegaBytes(kMaxSampleBytes));
+  double seconds = double(bytes) / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels) / spec.freq;
   *length = static_cast<MUSIC_TIME>(seconds * 2.0 * DMUS_PPQ);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/mmsystem.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "tests/support/temp.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ TEST(SystemTest, SmallHelpers) {
 
 // The game reads the folder in code page 932 and widens it from there.
 TEST(SystemTest, CurrentDirectoryComesInCodePage932) {
-  char base[] = "/tmp/dirtestXXXXXX";
-  ASSERT_NE(mkdtemp(base), nullptr);
+  const std::string base = testsupport::TempDir("ballgame_dir_");
+  ASSERT_NE(base, "");
   std::string japanese = std::string(base) + "/ゲーム";
   std::string accented = std::string(base) + "/café";
   ASSERT_EQ(mkdir(japanese.c_str(), 0700), 0);
@@ -84,7 +85,7 @@ TEST(SystemTest, CurrentDirectoryComesInCodePage932) {
   EXPECT_EQ(std::string(dir, length), expected);
   WCHAR wide[MAX_PATH];
   ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, dir, -1, wide, MAX_PATH), 0);
-  EXPECT_EQ(std::u16string(wide), std::u16string(base, base + strlen(base)) + u"/ゲーム");
+  EXPECT_EQ(std::u16string(wide), std::u16string(base.begin(), base.end()) + u"/ゲーム");
 
   // No code page 932 form: a failure, never a garbled path.
   ASSERT_EQ(chdir(accented.c_str()), 0);
@@ -93,9 +94,6 @@ TEST(SystemTest, CurrentDirectoryComesInCodePage932) {
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("café"), std::string::npos);
 
   ASSERT_EQ(chdir("/"), 0);
-  rmdir(japanese.c_str());
-  rmdir(accented.c_str());
-  rmdir(base);
 }
 
 TEST(SystemTest, DebugLinesGoToStderrInUtf8) {

@@ -8,6 +8,7 @@
 #include "app/winmain.h"
 #include "platform/testing.h"
 #include "tests/support/platform.h"
+#include "tests/support/temp.h"
 
 namespace soundtest {
 namespace {
@@ -48,14 +49,7 @@ std::vector<std::string> BoxTexts() {
   return texts;
 }
 
-std::string TempDir() {
-  char name[] = "/tmp/ballgame_sound_XXXXXX";
-  if (!mkdtemp(name)) {
-    ADD_FAILURE() << "no temporary directory";
-    return "/tmp";
-  }
-  return name;
-}
+std::string TempDir() { return testsupport::TempDir("ballgame_sound_"); }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -23,7 +23,7 @@ class SoundTest : public ::testing::Test {
 Calls SoundCalls();
 // The texts of the message boxes so far.
 std::vector<std::string> BoxTexts();
-// A fresh directory under /tmp.
+// A fresh directory under $TMPDIR, removed when the test program ends.
 std::string TempDir();
 bool WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -28,9 +29,12 @@ std::string Midi(uint16_t division, const std::vector<std::string>& tracks) {
 }
 const std::string kEnd("\x00\xFF\x2F\x00", 4);  // end of track, no delta
 
-std::string Wave(uint32_t declaredData, size_t actualData) {
-  std::string fmt = "fmt " + Little32(16) + std::string("\x01\x00\x01\x00", 4) + Little32(22050) + Little32(44100) +
-                    std::string("\x02\x00\x10\x00", 4);
+std::string Little16(uint16_t v) { return {char(v), char(v >> 8)}; }
+
+// 16-bit PCM samples.
+std::string Wave(uint32_t declaredData, size_t actualData, uint32_t rate = 22050, uint16_t channels = 1) {
+  std::string fmt = "fmt " + Little32(16) + Little16(1) + Little16(channels) + Little32(rate) +
+                    Little32(rate * channels * 2) + Little16(channels * 2) + Little16(16);
   std::string data = "data" + Little32(declaredData) + std::string(actualData, '\x10');
   return "RIFF" + Little32(static_cast<uint32_t>(4 + fmt.size() + data.size())) + "WAVE" + fmt + data;
 }
@@ -98,38 +102,82 @@ struct BadFile {
   const char* name;
   std::string bytes;  // none: the file is not there
   bool exists;
+  const char* reason;  // on stderr after the file's path
 };
 
 class LoaderRefuses : public StandIn, public ::testing::WithParamInterface<BadFile> {};
 
-TEST_P(LoaderRefuses, AFileThatIsNotWholeMusicOrWave) {
+TEST_P(LoaderRefuses, AFileThatIsNotWholeMusicOrWaveOrWouldNotPlay) {
   const BadFile& f = GetParam();
   if (f.exists) {
     ASSERT_TRUE(WriteFile(dir_ + "/" + f.name, f.bytes));
   }
   IDirectMusicSegment8* segment;
-  EXPECT_LT(Load(f.name, &segment), 0);
+  ::testing::internal::CaptureStderr();
+  HRESULT hr = Load(f.name, &segment);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_LT(hr, 0);
   EXPECT_EQ(segment, nullptr);
+  // One line, naming the file and saying what is wrong with it.
+  EXPECT_EQ(said.rfind("sound: " + dir_ + "/" + f.name + ": ", 0), 0u) << said;
+  EXPECT_NE(said.find(f.reason), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 const std::string kNote("\x00\x90\x3C\x40\x60\x80\x3C\x40", 8);  // a quarter note at division 96
 
+std::string ManyTracks(int count, const std::string& track) {
+  std::string file = "MThd" + Big32(6) + std::string{0, 1, char(count >> 8), char(count & 0xFF), 0, 96};
+  for (int i = 0; i < count; ++i) file += "MTrk" + Big32(static_cast<uint32_t>(track.size())) + track;
+  return file;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, LoaderRefuses,
     ::testing::Values(
-        BadFile{"missing", "", false}, BadFile{"empty", "", true}, BadFile{"text", "just some words here", true},
-        BadFile{"header_only", Midi(96, {}).substr(0, 10), true},
-        BadFile{"truncated_midi", Midi(96, {kNote + kEnd}).substr(0, 20), true},
-        BadFile{"track_past_end", Midi(96, {kNote + kEnd}).substr(0, 14) + "MTrk" + Big32(1000) + kNote + kEnd, true},
+        BadFile{"missing", "", false, "No such file"}, BadFile{"empty", "", true, "empty file"},
+        BadFile{"text", "just some words here", true, "neither a standard MIDI file nor a WAV file"},
+        BadFile{"header_only", Midi(96, {}).substr(0, 10), true, "MIDI header cut off"},
+        BadFile{"truncated_midi", Midi(96, {kNote + kEnd}).substr(0, 20), true, "file ends before track 1 of 1"},
+        BadFile{"track_past_end", Midi(96, {kNote + kEnd}).substr(0, 14) + "MTrk" + Big32(1000) + kNote + kEnd, true,
+                "track 1 of 1 runs past the end of the file"},
         BadFile{"missing_track", Midi(96, {kNote + kEnd}).substr(0, 11) + "\x02" + Midi(96, {kNote + kEnd}).substr(12),
-                true},
-        BadFile{"data_without_status", Midi(96, {std::string("\x00\x3C\x40", 3) + kEnd}), true},
-        BadFile{"note_cut_off", Midi(96, {std::string("\x00\x90\x3C", 3)}), true},
-        BadFile{"meta_past_track", Midi(96, {std::string("\x00\xFF\x01\x20text", 8)}), true},
-        BadFile{"wave_wrong_form", "RIFF" + Wave(100, 100).substr(4, 4) + "WAVX" + Wave(100, 100).substr(12), true},
-        BadFile{"wave_truncated_data", Wave(10000, 100), true},
-        BadFile{"wave_without_format", "RIFF" + Little32(12) + "WAVE" + "data" + Little32(2) + "ab", true},
-        BadFile{"wave_half_header", Wave(100, 100).substr(0, 30), true}),
+                true, "file ends before track 2 of 2"},
+        BadFile{"data_without_status", Midi(96, {std::string("\x00\x3C\x40", 3) + kEnd}), true,
+                "data byte without a status"},
+        BadFile{"note_cut_off", Midi(96, {std::string("\x00\x90\x3C", 3)}), true, "channel event cut off"},
+        BadFile{"meta_past_track", Midi(96, {std::string("\x00\xFF\x01\x20text", 8)}), true, "meta event cut off"},
+        // What the synthesiser's player would refuse or never finish, and so
+        // loop on without end: each once hung the game.
+        BadFile{"zero_length", Midi(480, {kEnd}), true, "the piece is 0 ticks long"},
+        BadFile{"notes_all_at_zero", Midi(96, {std::string("\x00\x90\x3C\x40\x00\x80\x3C\x40", 8) + kEnd}), true,
+                "the piece is 0 ticks long"},
+        BadFile{"empty_tracks", ManyTracks(65535, ""), true, "65535 tracks, more than 127"},
+        BadFile{"too_many_tracks", ManyTracks(128, kNote + kEnd), true, "128 tracks, more than 127"},
+        BadFile{"frames_a_second", Midi(0xE728, {std::string("\x8F\x50\xFF\x2F\x00", 5)}), true,
+                "time counted in frames a second"},
+        BadFile{"long_header", "MThd" + Big32(8) + Midi(96, {kNote + kEnd}).substr(8, 6) + "xx" +
+                                   Midi(96, {kNote + kEnd}).substr(14),
+                true, "MIDI header of 8 bytes, not 6"},
+        BadFile{"chunk_before_track", Midi(96, {}).substr(0, 11) + "\x01" + Midi(96, {}).substr(12) + "XFIH" + Big32(2) +
+                                          "ab" + "MTrk" + Big32(12) + kNote + kEnd,
+                true, "a chunk of another kind in place of track 1 of 1"},
+        BadFile{"end_of_track_with_data", Midi(96, {kNote + std::string("\x00\xFF\x2F\x01\x00", 5)}), true,
+                "meta event 0x2f of 1 bytes, not 0"},
+        BadFile{"short_tempo", Midi(96, {std::string("\x00\xFF\x51\x02\x07\xA1", 6) + kNote + kEnd}), true,
+                "meta event 0x51 of 2 bytes, not 3"},
+        BadFile{"wave_wrong_form", "RIFF" + Wave(100, 100).substr(4, 4) + "WAVX" + Wave(100, 100).substr(12), true,
+                "neither a standard MIDI file nor a WAV file"},
+        BadFile{"wave_truncated_data", Wave(10000, 100), true, "sample data runs past the end of the file"},
+        BadFile{"wave_without_format", "RIFF" + Little32(12) + "WAVE" + "data" + Little32(2) + "ab", true,
+                "sample data before the format"},
+        BadFile{"wave_half_header", Wave(100, 100).substr(0, 30), true, "a chunk runs past the end of the file"},
+        // Waves SDL would convert into an overflow or a huge buffer.
+        BadFile{"wave_at_1_hz", Wave(20000, 20000, 1), true, "sample rate of 1 Hz, outside 8000 to 192000"},
+        BadFile{"wave_at_1_mhz", Wave(100, 100, 1000000), true, "sample rate of 1000000 Hz, outside 8000 to 192000"},
+        BadFile{"wave_of_9_channels", Wave(180, 180, 22050, 9), true, "9 channels, more than 8"},
+        BadFile{"wave_huge_to_convert", Wave(4 << 20, 4 << 20, 8000), true,
+                "MB to convert, more than 128 MB"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 // However a file of the game's is cut short, the check finds it out.
@@ -182,9 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                3 * 768},
         Length{"longest_track", Midi(96, {kNote + kEnd, kNote + std::string("\x81\x40\xFF\x2F\x00", 5)}), 3 * 768},
         Length{"no_end_of_track", Midi(96, {kNote}), 768},
-        // 25 frames of 40 ticks a second: 2000 ticks are two seconds, four
-        // quarters at 120 beats a minute.
-        Length{"frames_a_second", Midi(0xE728, {std::string("\x8F\x50\xFF\x2F\x00", 5)}), 4 * 768}),
+        // The finest division: one tick is less than a tick of music time.
+        Length{"one_tick", Midi(0x7FFF, {std::string("\x01\xFF\x2F\x00", 4)}), 1}),
     [](const ::testing::TestParamInfo<Length>& info) { return std::string(info.param.name); });
 
 TEST_F(StandIn, TheGamesOwnFilesLoad) {
@@ -280,6 +327,38 @@ INSTANTIATE_TEST_SUITE_P(Repeats, Repeating, ::testing::Values(DMUS_SEG_REPEAT_I
                          [](const ::testing::TestParamInfo<DWORD>& info) {
                            return std::string(info.param ? "Endless" : "Once");
                          });
+
+// Pieces that end almost where they start loop as any other: the player's
+// time moves on between restarts, so nothing spins, floods its warnings or
+// keeps the stop from coming.
+class ShortLoop : public StandIn, public ::testing::WithParamInterface<Length> {};
+
+TEST_P(ShortLoop, PlaysWithoutEndAndStopsAtOnce) {
+  IDirectMusicSegment8* music = Made("short.mid", GetParam().file);
+  ASSERT_NE(music, nullptr);
+  ASSERT_EQ(music->SetLoopPoints(0, 0), S_OK);
+  ASSERT_EQ(music->SetRepeats(DMUS_SEG_REPEAT_INFINITE), S_OK);
+  ASSERT_EQ(music->Download(performance_), S_OK);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Play(music, 0), S_OK);
+  SDL_Delay(1000);
+  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_EQ(performance_->Stop(nullptr, nullptr, 0, 0), S_OK);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  music->Unload(performance_);
+  music->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, ShortLoop,
+    ::testing::Values(Length{"one_tick", Midi(480, {std::string("\x01\xFF\x2F\x00", 4)}), 1},
+                      Length{"one_tick_at_the_finest_division", Midi(0x7FFF, {std::string("\x01\xFF\x2F\x00", 4)}), 1},
+                      Length{"a_note_of_one_tick", Midi(480, {std::string("\x00\x90\x3C\x40\x01\x80\x3C\x40", 8) + kEnd}), 1},
+                      // A quarter note at a microsecond a quarter.
+                      Length{"fastest_tempo", Midi(96, {std::string("\x00\xFF\x51\x03\x00\x00\x01", 7) + kNote + kEnd}),
+                             768}),
+    [](const ::testing::TestParamInfo<Length>& info) { return std::string(info.param.name); });
 
 TEST_F(StandIn, OnlyWholeSegmentLoopsAreOffered) {
   IDirectMusicSegment8* music = Made("music.mid", Midi(96, {kNote + kEnd}));

@@ -7,6 +7,7 @@
 
 #include "platform/d3dx8.h"
 #include "tests/support/platform.h"
+#include "tests/support/temp.h"
 
 namespace fixture {
 namespace {
@@ -71,7 +72,8 @@ std::string WriteFile(const std::string& name, const std::vector<unsigned char>&
   std::string tag = std::string(test ? test->name() : "any") + "_" + name;
   for (char& c : tag)
     if (c == '/') c = '_';
-  std::string path = ::testing::TempDir() + "texture_" + std::to_string(getpid()) + "_" + tag;
+  static const std::string dir = testsupport::TempDir("ballgame_texture_");
+  std::string path = dir + "/" + tag;
   FILE* f = std::fopen(path.c_str(), "wb");
   EXPECT_NE(f, nullptr) << path;
   if (f) {
