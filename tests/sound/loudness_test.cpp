@@ -52,7 +52,7 @@ void PlayEffect(int slot) {
 // capture is long enough.
 struct Script {
   std::function<void(long from, long to)> calls;  // for samples [from, to)
-  long frames = 0;                                // the capture's length
+  long length = 0;                                // of the capture, in sample frames
 };
 
 std::atomic<bool> g_go{false};
@@ -74,8 +74,8 @@ void SDLCALL Hook(void*, Uint8* stream, int len) {
   }
   g_started = true;
   const long next = static_cast<long>(g_captured.size() / 2);
-  if (next >= g_script->frames) {
-    g_captured.resize(static_cast<size_t>(g_script->frames) * 2);
+  if (next >= g_script->length) {
+    g_captured.resize(static_cast<size_t>(g_script->length) * 2);
     g_done = true;
     return;
   }
@@ -177,7 +177,7 @@ class Loudness : public SoundTest {
 // the whole of the match music's loop, so over its loudest passage too.
 TEST_F(Loudness, TheLoudestMixNeverClips) {
   Script script;
-  script.frames = static_cast<long>(kLoopSeconds * kRate);
+  script.length = static_cast<long>(kLoopSeconds * kRate);
   script.calls = [](long from, long to) {
     if (from == 0) PlayMusic();
     ForFrames(from, to, [](long frame) {
@@ -199,7 +199,7 @@ TEST_F(Loudness, TheLoudestMixNeverClips) {
 TEST_F(Loudness, MusicKeepsItsLevelAndEachEffectStandsOutOverIt) {
   const long touch_at = kRate / 2, music_at = kRate;
   Script script;
-  script.frames = music_at + static_cast<long>(kLoopSeconds * kRate);
+  script.length = music_at + static_cast<long>(kLoopSeconds * kRate);
   script.calls = [&](long from, long to) {
     if (from == 0) PlayEffect(2);
     if (from <= touch_at && touch_at < to) PlayEffect(1);
