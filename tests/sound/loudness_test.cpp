@@ -226,8 +226,9 @@ TEST_F(Loudness, MusicKeepsItsLevelAndEachEffectStandsOutOverIt) {
               music.peak, music.Db(), wall.peak, wall.Db(), touch.peak, touch.Db());
   EXPECT_GE(music.Db(), kFirstMusicDb - 6.0);
   EXPECT_EQ(music.clipped, 0);
-  // An effect's peak rises clearly above the music's level.
-  for (const Level* effect : {&wall, &touch}) EXPECT_GE(20 * std::log10(effect->peak), music.Db() + 3.0);
+  // An effect's peak rises clearly above the music's level (by about 6.6 dB
+  // as made).
+  for (const Level* effect : {&wall, &touch}) EXPECT_GE(20 * std::log10(effect->peak), music.Db() + 5.5);
 }
 
 }  // namespace
