@@ -11,7 +11,10 @@ namespace dmusic {
 namespace {
 
 constexpr int kFrequency = 44100;
-constexpr int kChunkFrames = 1024;  // about 23 ms: an effect starts within a frame or two
+// About 12 ms, shorter than a frame (1/60 s): effects started in two frames
+// never begin at the same sample of one buffer, where they would add up in
+// full, and an effect sounds sooner.
+constexpr int kChunkFrames = 512;
 constexpr int kChannels = 32;       // enough that rapid effects never cut each other off
 constexpr int kMaxChannels = 256;
 constexpr int kPrimaryChannel = 0;  // kept for a wave that plays as the primary segment

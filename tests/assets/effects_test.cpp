@@ -47,7 +47,9 @@ TEST(Effects, AreShortCleanMonoClips) {
       peak = std::max(peak, std::abs(int(w.samples[i])));
       if (i < 8 || i + 8 >= w.samples.size()) edge = std::max(edge, std::abs(int(w.samples[i])));
     }
-    EXPECT_GT(peak, 8000) << "loud enough to hear over the music";
+    // Quiet, so that a pile of them leaves the mix room; tests/sound checks
+    // that they still stand out over the music.
+    EXPECT_GT(peak, 3000) << "too quiet to hear";
     EXPECT_LT(peak, 32767) << "clipped";
     EXPECT_LT(edge, 1500) << "abrupt start or end";
   }

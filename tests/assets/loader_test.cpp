@@ -1,12 +1,14 @@
 // Every picture through the game's own texture loader, called as the game
 // calls it: the whole picture in level 0, transparent exactly where the file
-// holds magenta, and the colours kept.
+// holds magenta, and every other texel drawn in exactly the file's colour
+// (the pictures are made at the texture's five bits a channel).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/d3d8/device.h"
+#include "platform/d3d8/texture.h"
 #include "platform/d3dx8.h"
 #include "tests/assets/asset_files.h"
 
@@ -37,27 +39,27 @@ TEST(Loader, LoadsEveryPictureWithItsTransparency) {
 
     assets::Bitmap bmp;
     ASSERT_EQ(assets::DecodeBmp(assets::ReadFile(path), &bmp), "");
-    D3DLOCKED_RECT locked = {};
-    ASSERT_EQ(tex->LockRect(0, &locked, nullptr, 0), 0);
+    // The texels as the device draws them, 0xAARRGGBB.
+    auto* texture = dynamic_cast<d3d8::Texture*>(tex);
+    ASSERT_NE(texture, nullptr);
+    const d3d8::Texture::Sampled drawn = texture->sampled();
+    ASSERT_NE(drawn.texels, nullptr);
     int wrong_alpha = 0, wrong_colour = 0, transparent = 0;
     for (int y = 0; y < p.height; ++y) {
-      const uint16_t* row =
-          reinterpret_cast<const uint16_t*>(static_cast<const char*>(locked.pBits) + y * locked.Pitch);
       for (int x = 0; x < p.width; ++x) {
-        const uint16_t t = row[x];
-        const bool clear = (t & 0x8000) == 0;
+        const uint32_t t = drawn.texels[y * drawn.width + x];
+        const bool clear = (t >> 24) == 0;
         transparent += clear;
         if (clear != bmp.Transparent(x, y)) ++wrong_alpha;
-        if (clear) continue;
-        const uint32_t c = bmp.At(x, y);
-        const int channels[3][2] = {
-            {(t >> 10) & 31, int(c >> 19) & 31}, {(t >> 5) & 31, int(c >> 11) & 31}, {t & 31, int(c >> 3) & 31}};
-        for (const auto& ch : channels) wrong_colour += std::abs(ch[0] - ch[1]) > 1;
+        if (clear) {
+          wrong_colour += t != 0;  // transparent black
+        } else if ((t & 0xFFFFFF) != bmp.At(x, y)) {
+          if (wrong_colour++ == 0) ADD_FAILURE() << "first at (" << x << ", " << y << ")";
+        }
       }
     }
-    tex->UnlockRect(0);
     EXPECT_EQ(wrong_alpha, 0) << "texels whose transparency differs from the file's magenta";
-    EXPECT_EQ(wrong_colour, 0);
+    EXPECT_EQ(wrong_colour, 0) << "texels drawn in another colour than the file's";
     const std::string name = p.name;
     if (name == "boll.bmp" || name == "MyChar.bmp") {
       EXPECT_GT(transparent, 0) << "magenta around the sprite";

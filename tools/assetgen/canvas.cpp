@@ -34,6 +34,31 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, static_cast<int>(v >> 16));
 }
 
+// The game loads every picture with five bits a channel, keeping a value's
+// top five bits and widening them again as q << 3 | q >> 2 when drawn. The
+// file holds only such widened levels, so loading loses nothing.
+int Widen(int q) { return q << 3 | q >> 2; }
+
+// A channel at the five-bit level below or above it, by an 8x8 ordered
+// dither, so that smooth skies keep their look instead of showing bands.
+int ToFiveBits(int v, int threshold) {
+  int q = v >> 3;
+  if (Widen(q) > v) --q;
+  const int lo = Widen(q);
+  if (lo == v || q == 31) return lo;
+  const int hi = Widen(q + 1);
+  return (v - lo) * 128 > (2 * threshold + 1) * (hi - lo) ? hi : lo;
+}
+
+Rgb ToFiveBits(Rgb c, int x, int y) {
+  static const int kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                   {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
+                                   {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+                                   {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+  const int t = kBayer[y & 7][x & 7];
+  return {ToFiveBits(c.r, t), ToFiveBits(c.g, t), ToFiveBits(c.b, t)};
+}
+
 }  // namespace
 
 FineRgb Fine(Rgb c) { return {c.r * 16, c.g * 16, c.b * 16}; }
@@ -281,7 +306,7 @@ std::vector<uint8_t> Image::ToBmp() const {
   Put32(out, 0);
   for (int y = height_ - 1; y >= 0; --y) {
     for (int x = 0; x < width_; ++x) {
-      Rgb c = Get(x, y);
+      Rgb c = ToFiveBits(Get(x, y), x, y);
       if (!Opaque(x, y)) {
         c = kMagenta;
       } else if (NearMagenta(c)) {

@@ -1,5 +1,6 @@
 // A small software canvas: shapes filled with 4x4 supersampling, dithered
-// gradients, and a hard transparency mask written out as magenta.
+// gradients, and a hard transparency mask written out as magenta; written
+// out dithered to five bits a channel, as the game's textures hold it.
 #pragma once
 
 #include <cstdint>
@@ -89,7 +90,8 @@ class Image {
   // Copies another image's pixels (and mask) to (x, y).
   void Paste(const Image& from, int x, int y);
 
-  // Uncompressed 24-bit bottom-up BMP, magenta where transparent.
+  // Uncompressed 24-bit bottom-up BMP, magenta where transparent, every
+  // colour at the five-bit levels that the game's textures hold.
   std::vector<uint8_t> ToBmp() const;
 
  private:

@@ -84,7 +84,7 @@ std::vector<uint8_t> TouchSound() {
     s[i] = 0.62 * SinTurns(phase) + 0.16 * SinTurns(2 * phase);
   }
   Envelope(s, kRate / 1000, 0.99985, kRate * 12 / 1000);
-  return Wav(s, 0.7);
+  return Wav(s, 0.18);
 }
 
 std::vector<uint8_t> WallSound() {
@@ -104,7 +104,10 @@ std::vector<uint8_t> WallSound() {
     s[i] = 0.78 * SinTurns(phase) + 1.6 * noise * burst;
   }
   Envelope(s, kRate / 1000, 0.99990, kRate * 15 / 1000);
-  return Wav(s, 0.8);
+  // A knock in every frame piles up about five copies of itself, two and a
+  // half times this peak; over the music's loudest passage that stays under
+  // -1 dBFS.
+  return Wav(s, 0.185);
 }
 
 }  // namespace assetgen

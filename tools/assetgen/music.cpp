@@ -114,13 +114,16 @@ std::vector<uint8_t> MatchMusic() {
   };
   auto in_bridge = [](int bar) { return bar >= 8 && bar < 16; };
 
+  // Channel volumes that leave the loudest passage near half of full scale,
+  // so the ball's effects have room over it; the drums and the bass, whose
+  // hits make the peaks, sit a little lower than the rest.
   MidiTrack drums("Drums");
-  drums.Control(0, kDrums, 7, 96);
+  drums.Control(0, kDrums, 7, 56);
   drums.Control(0, kDrums, 91, 30);
-  MidiTrack bass = Instrument("Bass", 1, kFingerBass, 98, 64, 10);
-  MidiTrack guitar = Instrument("Guitar", 2, kOverdriveGuitar, 64, 40, 30);
-  MidiTrack lead = Instrument("Lead", 0, kSquareLead, 82, 72, 50);
-  SetUp(lead, 3, kSawLead, 56, 88, 50);
+  MidiTrack bass = Instrument("Bass", 1, kFingerBass, 73, 64, 10);
+  MidiTrack guitar = Instrument("Guitar", 2, kOverdriveGuitar, 53, 40, 30);
+  MidiTrack lead = Instrument("Lead", 0, kSquareLead, 68, 72, 50);
+  SetUp(lead, 3, kSawLead, 46, 88, 50);
 
   const int kKick = 36, kSnare = 38, kClosedHat = 42, kOpenHat = 46, kCrash = 49, kLowTom = 45, kMidTom = 47,
             kHighTom = 50;
