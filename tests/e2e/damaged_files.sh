@@ -32,7 +32,7 @@ since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.1f", a - b }'; }
 
 # Box appearance allows for a slow shared machine (the sanitizer build, the
 # opening's fade); the end after the box is closed does not.
-box_wait=90
+box_wait=60
 end_wait=10
 start_wait=10
 
@@ -121,7 +121,8 @@ box_case() {
   local name=$1 folder=$2 reach=$3 text=$4
   shift 4
   cases=$((cases + 1))
-  local log="$work/case$cases.log" box="" pressed code
+  local log="$work/case$cases.log" box="" started pressed code
+  started=$(now)
   (cd "$folder" && exec env DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk \
      SDL_DISKAUDIOFILE="$folder/sound.raw" "$@" "$game") >"$log" 2>&1 &
   game_pid=$!
@@ -140,6 +141,8 @@ box_case() {
     fi
     sleep 0.2
   done
+  local shown
+  shown=$(since "$started")
   x xdotool windowfocus "$box"
   x xdotool key Return
   pressed=$(now)
@@ -162,7 +165,7 @@ box_case() {
   grep -qF -- "$text" "$log" || { fail_case "$name" "stderr does not say \"$text\"" "$log"; return; }
   grep -q '^ERROR: ' "$log" || { fail_case "$name" "no box text on stderr" "$log"; return; }
   sanitizer_report "$log" >&2 && { fail_case "$name" "sanitizer report" "$log"; return; }
-  echo "ok: $name (ended $(since "$pressed") s after Return)"
+  echo "ok: $name (box after $shown s, ended $(since "$pressed") s after Return)"
 }
 
 # A copy of the game folder: its pictures and its music and effects.
