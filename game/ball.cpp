@@ -13,7 +13,7 @@ static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not be carried out in
 enum { kTouchEffect = 1, kBounceEffect = 2 };
 
 static void PlayEffect(int slot) {
-  // The match runs on without a performance (no sound device), just silent.
+  // No performance, nothing to play the effect on.
   if (g_pPerformance == nullptr) return;
   g_pPerformance->PlaySegmentEx(g_pSegment[slot], nullptr, nullptr, DMUS_SEGF_SECONDARY, 0, nullptr, nullptr,
                                 g_pAudioPath2);

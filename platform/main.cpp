@@ -1,8 +1,10 @@
 // The process's entry: hands over to the game's WinMain, as the system's
-// start-up code does, and makes its result the exit code.
+// start-up code does. WinMain returns 0 however the run ended; the exit
+// status tells the caller whether it started and ended without an error.
 #include <string>
 
 #include "app/winmain.h"
+#include "platform/exit.h"
 
 namespace {
 // The instance handle names this program; nothing reads through it.
@@ -16,5 +18,6 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
-  return WinMain(reinterpret_cast<HINSTANCE>(&g_instance), nullptr, &commandLine[0], SW_SHOWDEFAULT);
+  int result = WinMain(reinterpret_cast<HINSTANCE>(&g_instance), nullptr, &commandLine[0], SW_SHOWDEFAULT);
+  return platform::ExitStatus(result);
 }

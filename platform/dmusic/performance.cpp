@@ -23,32 +23,16 @@ const char kSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 uint64_t g_serials = 0;
 Performance* g_holder = nullptr;  // the performance that has the mixer open
 
-bool TryOpen(std::string* reason) {
+// Opens the sound device, SDL's reason on stderr where none opens.
+bool OpenMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    *reason = SDL_GetError();
+    fprintf(stderr, "sound: no sound device: %s\n", SDL_GetError());
     return false;
   }
   if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
-    *reason = Mix_GetError();
+    fprintf(stderr, "sound: no sound device: %s\n", Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
-  }
-  return true;
-}
-
-// Opens the sound device. A machine without one still plays, silently,
-// through SDL's dummy driver: a game without sound beats no game.
-bool OpenMixer() {
-  std::string reason;
-  if (!TryOpen(&reason)) {
-    fprintf(stderr, "sound: no sound device (%s); playing without sound\n", reason.c_str());
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    bool opened = TryOpen(&reason);
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!opened) {
-      fprintf(stderr, "sound: %s\n", reason.c_str());
-      return false;
-    }
   }
   struct stat st;
   if (stat(kSoundFont, &st) == 0) Mix_SetSoundFonts(kSoundFont);

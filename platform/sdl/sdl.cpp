@@ -1,17 +1,56 @@
 #include "platform/sdl/sdl.h"
 
 #include <iconv.h>
+#include <strings.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace sdl {
 
+namespace {
+
+bool Headless(const char* driver) {
+  return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 || strcmp(driver, "evdev") == 0);
+}
+
+// True when SDL_VIDEODRIVER (a name or a comma-separated list) names the driver.
+bool Named(const char* driver) {
+  const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!wanted || !driver) return false;
+  std::string list = wanted;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool InitVideo() {
+  // Refused once, refused for the run: the reason is said once.
+  static bool refused = false;
+  if (refused) return false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    fprintf(stderr, "video: %s\n", SDL_GetError());
+    fprintf(stderr, "video: no display: %s\n", SDL_GetError());
+    refused = true;
+    return false;
+  }
+  // SDL falls back to a driver that shows nothing where no display opens;
+  // a game nobody can see would run on unseen. Only a run that names such a
+  // driver (the tests) gets one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (Headless(driver) && !Named(driver)) {
+    fprintf(stderr, "video: no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?); the game needs one\n");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    refused = true;
     return false;
   }
   return true;
@@ -20,12 +59,9 @@ bool InitVideo() {
 bool VideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 bool CanShowBoxes() {
-  if (!InitVideo()) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
   // SDL would fall back to an X11 box even under a headless driver; that box
   // nobody can close would hang a test run.
-  return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0 &&
-         strcmp(driver, "evdev") != 0;
+  return InitVideo() && !Headless(SDL_GetCurrentVideoDriver());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/exit.h"
 #include "platform/sdl/window.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -136,7 +137,9 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     }
     Pump();
   }
-  return msg->message == WM_QUIT ? FALSE : TRUE;
+  if (msg->message != WM_QUIT) return TRUE;
+  platform::NoteQuitTaken();
+  return FALSE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG*) {

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "platform/exit.h"
 #include "platform/sdl/sdl.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -15,6 +17,9 @@
 void WINAPI OutputDebugStringA(LPCSTR text) {
   if (!text) return;
   testctl::hook::DebugLine(text);
+  // Lines for a developer, many a second: on stderr only when asked for.
+  const char* wanted = getenv("BALLGAME_DEBUG");
+  if (!wanted || strcmp(wanted, "1") != 0) return;
   std::string line = sdl::Utf8FromCp932(text);
   fputs(line.c_str(), stderr);
   fflush(stderr);
@@ -23,15 +28,29 @@ void WINAPI OutputDebugStringA(LPCSTR text) {
 int WINAPI MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
   testctl::hook::Record("MessageBoxA");
   testctl::hook::MessageBox(hwnd, text, caption, type);
+  platform::NoteBox();
   std::string body = sdl::Utf8FromCp932(text ? text : "");
   std::string title = sdl::Utf8FromCp932(caption ? caption : "");
-  // Under the test controls a box is only recorded: no test waits for a user.
-  if (!testctl::Enabled() && sdl::CanShowBoxes() &&
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), body.c_str(), sdl::WindowOf(hwnd)) == 0)
-    return IDOK;
-  // Nobody can see a box here: say it where a user or a log will.
+  // On stderr too, so a log says why the run ended, and where nobody can
+  // see a box the text still reaches someone.
   fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
   fflush(stderr);
+  // Under the test controls a box is only recorded: no test waits for a user.
+  if (testctl::Enabled() || !sdl::CanShowBoxes()) return IDOK;
+  // One OK button, pressed with Return (or Esc), as the system's box is.
+  SDL_MessageBoxButtonData ok = {};
+  ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  ok.buttonid = IDOK;
+  ok.text = "OK";
+  SDL_MessageBoxData box = {};
+  box.flags = SDL_MESSAGEBOX_ERROR;
+  box.window = sdl::WindowOf(hwnd);
+  box.title = title.c_str();
+  box.message = body.c_str();
+  box.numbuttons = 1;
+  box.buttons = &ok;
+  int pressed = 0;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) fprintf(stderr, "message box: %s\n", SDL_GetError());
   return IDOK;
 }
 

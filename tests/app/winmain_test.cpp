@@ -12,6 +12,7 @@
 
 #include "app/frame.h"
 #include "graphics/dx8.h"
+#include "platform/exit.h"
 #include "platform/sdl/sdl.h"
 #include "platform/testing.h"
 #include "platform/win32/queue.h"
@@ -166,6 +167,7 @@ TEST_P(QuitBeforeTheFirstFrame, StartsUpInOrderAndReturnsTheQuitCode) {
   testctl::ClearCalls();
 
   EXPECT_EQ(Run(), GetParam().exitCode);
+  EXPECT_EQ(platform::ExitStatus(GetParam().exitCode), GetParam().exitCode);
   EXPECT_EQ(ShellCalls(), Join({kWindow, kDevice, {"D3DXCreateFontIndirect"}, kReleaseDX8WithFont, kReleaseSound}));
   EXPECT_EQ(testctl::DebugLines(), kStartLines);
   EXPECT_TRUE(testctl::MessageBoxes().empty());
@@ -194,7 +196,8 @@ void PrintTo(const StartRow& row, std::ostream* os) { *os << row.name; }
 
 class StartUpFailure : public WinMainTest, public ::testing::WithParamInterface<StartRow> {};
 
-// Each failed step ends WinMain at once with 0; nothing is shut down.
+// Each failed step ends WinMain at once with 0; nothing is shut down. The
+// process tells its caller it failed.
 TEST_P(StartUpFailure, EndsWinMainWithoutShutDown) {
   const StartRow& row = GetParam();
   if (row.hardware) WithHardware();
@@ -205,6 +208,7 @@ TEST_P(StartUpFailure, EndsWinMainWithoutShutDown) {
   }
 
   EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(platform::ExitStatus(0), 1);
   EXPECT_EQ(ShellCalls(), row.calls);
   EXPECT_EQ(testctl::DebugLines(), row.lines);
   EXPECT_EQ(testctl::MessageBoxes().size(), row.boxes);
@@ -285,6 +289,7 @@ TEST_F(WinMainTest, ErrorBoxInTheFirstFrameEndsTheRun) {
   WithHardware();
   testctl::FailCall("D3DXCreateTextureFromFileExA", 1, E_FAIL);
   EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(platform::ExitStatus(0), 1);
   EXPECT_EQ(ShellCalls(),
             Join({kWindow, kDevice, {"D3DXCreateFontIndirect"}, kReleaseDX8WithFont, kBox, kReleaseSound}));
   ASSERT_EQ(testctl::MessageBoxes().size(), 1u);
@@ -299,6 +304,7 @@ TEST_F(WinMainTest, AudioPathFailureEndsTheRunBeforeAnyFrame) {
   WithHardware();
   testctl::FailCall("CreateStandardAudioPath", 1, E_FAIL);
   EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(platform::ExitStatus(0), 1);
   EXPECT_EQ(ShellCalls(), Join({kWindow, kDevice, kReleaseDX8, kBox, {"D3DXCreateFontIndirect"}, kReleaseSound}));
   EXPECT_EQ(g_pFont, nullptr);
   EXPECT_EQ(testctl::DebugLines(), kStartLines);
@@ -353,6 +359,7 @@ TEST_P(UserEndsTheRun, NoFrameAfterItAndTheShutDownFollows) {
   WithHardware();
 
   EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(platform::ExitStatus(0), 0);
   EXPECT_TRUE(g_pushed);
   EXPECT_EQ(ShellCalls(), Join({kWindow, kDevice, row.calls}));
   EXPECT_TRUE(testctl::MessageBoxes().empty());

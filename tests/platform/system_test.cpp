@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/exit.h"
 #include "platform/mmsystem.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -96,17 +98,25 @@ TEST(SystemTest, CurrentDirectoryComesInCodePage932) {
   ASSERT_EQ(chdir("/"), 0);
 }
 
-TEST(SystemTest, DebugLinesGoToStderrInUtf8) {
+// Many lines a second: the test controls hear them all, stderr only when
+// BALLGAME_DEBUG=1 asks for them, in UTF-8.
+TEST(SystemTest, DebugLinesGoToStderrOnlyWhenAsked) {
   testctl::Enable();
-  ::testing::internal::CaptureStderr();
-  OutputDebugStringA("\x83\x5C\x83\x74\x83\x67\n");  // "ソフト\n"
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "ソフト\n");
-  ASSERT_EQ(testctl::DebugLines().size(), 1u);
-  EXPECT_EQ(testctl::DebugLines()[0], "\x83\x5C\x83\x74\x83\x67\n");
+  const char kLine[] = "\x83\x5C\x83\x74\x83\x67\n";  // "ソフト\n"
+  for (const char* value : {static_cast<const char*>(nullptr), "0", "", "1"}) {
+    if (value)
+      setenv("BALLGAME_DEBUG", value, 1);
+    else
+      unsetenv("BALLGAME_DEBUG");
+    ::testing::internal::CaptureStderr();
+    OutputDebugStringA(kLine);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, value && strcmp(value, "1") == 0 ? "ソフト\n" : "") << (value ? value : "unset");
+  }
+  EXPECT_EQ(testctl::DebugLines(), std::vector<std::string>(4, kLine));
 }
 
-TEST(SystemTest, MessageBoxWithoutADisplayGoesToStderrAndReturns) {
+TEST(SystemTest, MessageBoxUnderTheTestControlsGoesToStderrAndReturns) {
   testctl::Enable();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(MessageBoxA(nullptr, "\x8E\xB8\x94\x73", "ERROR", MB_OK), IDOK);  // "失敗"
@@ -116,6 +126,28 @@ TEST(SystemTest, MessageBoxWithoutADisplayGoesToStderrAndReturns) {
   EXPECT_EQ(testctl::MessageBoxes()[0].text, "\x8E\xB8\x94\x73");
   EXPECT_EQ(testctl::MessageBoxes()[0].caption, "ERROR");
   EXPECT_EQ(testctl::Calls(), (std::vector<std::string>{"MessageBoxA"}));
+}
+
+// The exit status: the entry's result only for a run that reached its loop's
+// quit message and showed no error box; 1 otherwise.
+TEST(ExitStatus, TheEntrysResultOnceTheLoopTookTheQuitMessage) {
+  EXPECT_EQ(platform::ExitStatus(0), 1);
+  PostQuitMessage(0);
+  MSG msg;
+  ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(platform::ExitStatus(0), 0);
+  EXPECT_EQ(platform::ExitStatus(3), 3);
+}
+
+TEST(ExitStatus, OneAfterAnErrorBox) {
+  testctl::Enable();
+  ::testing::internal::CaptureStderr();
+  MessageBoxA(nullptr, "x", "ERROR", MB_OK);
+  ::testing::internal::GetCapturedStderr();
+  PostQuitMessage(0);
+  MSG msg;
+  ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(platform::ExitStatus(0), 1);
 }
 
 TEST(SystemTest, ClockIsMonotonicUntilATestSetsIt) {

@@ -228,8 +228,8 @@ TEST_F(MatchFrame, PauseGuardStopsFallingAtTheBottomOfItsRange) {
   EXPECT_EQ(g_Pause, 0);
 }
 
-// After error boxes there is no device and no font, and a run may have no
-// performance: the match goes on, drawing nothing, silent.
+// After error boxes there is no device and no font; with no performance
+// either, the match goes on, drawing nothing, silent.
 TEST_F(MatchFrame, GoesOnAfterFailedLoadsAndWithoutSound) {
   g_pDevice = nullptr;
   loader->failing = {"BGM/chageki_gm.mid"};

@@ -370,14 +370,22 @@ TEST_F(StandIn, OnlyWholeSegmentLoopsAreOffered) {
   music->Release();
 }
 
-// Where no sound device opens, the game plays on without sound.
-TEST(NoSoundDevice, InitAudioFallsBackToSilence) {
+// Where no sound device opens, InitAudio fails with SDL's reason on stderr,
+// and leaves nothing open that a later start would trip over.
+TEST(NoSoundDevice, InitAudioFailsWithTheReason) {
   setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   IDirectMusicPerformance8* performance = NewPerformance();
   ASSERT_NE(performance, nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_LT(InitAudio(performance), 0);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("sound: no sound device: "), std::string::npos) << said;
+  EXPECT_NE(said.find("no_such_driver"), std::string::npos) << said;
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_EQ(InitAudio(performance), S_OK);
-  ASSERT_NE(SDL_GetCurrentAudioDriver(), nullptr);
-  EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
   EXPECT_EQ(performance->CloseDown(), S_OK);
   performance->Release();
 }

@@ -1,0 +1,16 @@
+// The process's exit status, settled from what the platform saw of the run:
+// the game's entry returns 0 whichever way the run ended.
+#pragma once
+
+namespace platform {
+
+// 1 when the run ended early (the message loop never took the quit
+// message) or showed an error box; otherwise the entry's own result.
+int ExitStatus(int entryResult);
+
+// For the stand-ins: a message box was asked for; the loop took the quit
+// message.
+void NoteBox();
+void NoteQuitTaken();
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#include "platform/exit.h"
+
+namespace platform {
+namespace {
+bool g_box = false;
+bool g_quitTaken = false;
+}  // namespace
+
+int ExitStatus(int entryResult) { return g_box || !g_quitTaken ? 1 : entryResult; }
+
+void NoteBox() { g_box = true; }
+void NoteQuitTaken() { g_quitTaken = true; }
+
+}  // namespace platform
