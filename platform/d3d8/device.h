@@ -53,6 +53,7 @@ class Device final : public com::RefCounted<IDirect3DDevice8> {
   struct Presenter;  // the window side, in present.cpp
 
   void ResetStates();  // every state to its default, in draw.cpp
+  bool ShowOnSurface(void* screen);  // an sdl::Screen, in present.cpp
 
   std::vector<uint32_t> back_;
   std::vector<uint16_t> depth_;
