@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace d3d8 {
 namespace {
 
@@ -12,6 +16,27 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
   uint32_t rb = (((a & 0xFF00FF) * w + (b & 0xFF00FF) * (256 - w)) >> 8) & 0xFF00FF;
   uint32_t g = (((a & 0x00FF00) * w + (b & 0x00FF00) * (256 - w)) >> 8) & 0x00FF00;
   return rb | g;
+}
+
+// A whole row of mixes with one weight: the rows a source row's edge cuts.
+void MixRow(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int count) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wa = _mm_set1_epi16(static_cast<short>(w)), wb = _mm_set1_epi16(static_cast<short>(256 - w));
+  for (; x + 4 <= count; x += 4) {
+    __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    // Per channel a * w + b * (256 - w) is at most 255 * 256: no overflow.
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), wa),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+  }
+#endif
+  for (; x < count; ++x) out[x] = Mix(a[x], b[x], w);
 }
 
 }  // namespace
@@ -53,15 +78,29 @@ void Scaler::Prepare(int sourceWidth, int sourceHeight, int width, int height) {
   sourceHeight_ = sourceHeight;
   width_ = width;
   height_ = height;
-  columns_.clear();
   rows_.clear();
   nearestColumns_.clear();
   nearestRows_.clear();
   wholeFactor_ = 0;
   if (width >= sourceWidth && height >= sourceHeight) {
-    columns_ = Spans(sourceWidth, width);
     rows_ = Spans(sourceHeight, height);
     wholeFactor_ = width % sourceWidth == 0 ? width / sourceWidth : 0;
+    // Across, each output pixel as a mix of two source pixels (the same one
+    // twice for a whole pixel), each weight once for every channel.
+    left_.clear();
+    right_.clear();
+    weights_.clear();
+    auto column = [&](int left, int right, int w) {
+      left_.push_back(left);
+      right_.push_back(right);
+      for (int c = 0; c < 4; ++c) weights_.push_back(static_cast<uint16_t>(w));
+      for (int c = 0; c < 4; ++c) weights_.push_back(static_cast<uint16_t>(256 - w));
+    };
+    std::vector<Span> columns = Spans(sourceWidth, width);
+    for (int i = 0; i < sourceWidth; ++i) {
+      for (int k = 0; k < columns[static_cast<size_t>(i)].whole; ++k) column(i, i, 256);
+      if (columns[static_cast<size_t>(i)].weight >= 0) column(i, i + 1, columns[static_cast<size_t>(i)].weight);
+    }
     for (auto& row : spare_) row.assign(static_cast<size_t>(width), 0);
     return;
   }
@@ -96,13 +135,34 @@ void Scaler::ScaleRow(const uint32_t* source, uint32_t* out) const {
     default:
       break;
   }
-  for (int i = 0; i < sourceWidth_; ++i) {
-    const uint32_t c = source[i];
-    const Span& s = columns_[static_cast<size_t>(i)];
-    for (int k = 0; k < s.whole; ++k) *out++ = c;
-    // The last pixel's edge is the picture's: never shared.
-    if (s.weight >= 0) *out++ = Mix(c, source[i + 1], static_cast<uint32_t>(s.weight));
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 4 <= width_; x += 4) {
+    const int* l = &left_[static_cast<size_t>(x)];
+    const int* r = &right_[static_cast<size_t>(x)];
+    const __m128i* w = reinterpret_cast<const __m128i*>(&weights_[static_cast<size_t>(x) * 8]);
+    __m128i a = _mm_setr_epi32(static_cast<int>(source[l[0]]), static_cast<int>(source[l[1]]),
+                               static_cast<int>(source[l[2]]), static_cast<int>(source[l[3]]));
+    __m128i b = _mm_setr_epi32(static_cast<int>(source[r[0]]), static_cast<int>(source[r[1]]),
+                               static_cast<int>(source[r[2]]), static_cast<int>(source[r[3]]));
+    // Pixels 0 and 1 in the low half, their weights in w[0] and w[1]
+    // (first pixel's a and b weights, then the second's).
+    __m128i a01 = _mm_unpacklo_epi8(a, zero), b01 = _mm_unpacklo_epi8(b, zero);
+    __m128i a23 = _mm_unpackhi_epi8(a, zero), b23 = _mm_unpackhi_epi8(b, zero);
+    __m128i wa01 = _mm_unpacklo_epi64(_mm_loadu_si128(w), _mm_loadu_si128(w + 1));
+    __m128i wb01 = _mm_unpackhi_epi64(_mm_loadu_si128(w), _mm_loadu_si128(w + 1));
+    __m128i wa23 = _mm_unpacklo_epi64(_mm_loadu_si128(w + 2), _mm_loadu_si128(w + 3));
+    __m128i wb23 = _mm_unpackhi_epi64(_mm_loadu_si128(w + 2), _mm_loadu_si128(w + 3));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(a01, wa01), _mm_mullo_epi16(b01, wb01));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(a23, wa23), _mm_mullo_epi16(b23, wb23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
   }
+#endif
+  for (; x < width_; ++x)
+    out[x] = Mix(source[left_[static_cast<size_t>(x)]], source[right_[static_cast<size_t>(x)]],
+                 weights_[static_cast<size_t>(x) * 8]);
 }
 
 void Scaler::Run(const uint32_t* source, uint32_t* out, int pitch) {
@@ -130,8 +190,7 @@ void Scaler::Run(const uint32_t* source, uint32_t* out, int pitch) {
     ScaleRow(source + static_cast<size_t>(r) * sourceWidth_, row);
     if (shared >= 0) {
       uint32_t* o = out + static_cast<ptrdiff_t>(shared) * pitch;
-      const uint32_t w = static_cast<uint32_t>(sharedWeight);
-      for (int x = 0; x < width_; ++x) o[x] = Mix(previous[x], row[x], w);
+      MixRow(previous, row, static_cast<uint32_t>(sharedWeight), o, width_);
     }
     for (int k = 1; k < s.whole; ++k) memcpy(out + static_cast<ptrdiff_t>(firstWhole + k) * pitch, row, rowBytes);
     y = firstWhole + s.whole;

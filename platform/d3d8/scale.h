@@ -43,7 +43,9 @@ class Scaler {
 
   int sourceWidth_ = 0, sourceHeight_ = 0, width_ = 0, height_ = 0;
   int wholeFactor_ = 0;  // across, when whole
-  std::vector<Span> columns_, rows_;
+  std::vector<Span> rows_;
+  std::vector<int> left_, right_;  // across: the two source pixels of each output pixel
+  std::vector<uint16_t> weights_;  // and their weights, 4 of the left's then 4 of the right's
   std::vector<int> nearestColumns_, nearestRows_;  // for a smaller picture
   std::vector<uint32_t> spare_[2];                 // rows that land in no output row whole
 };

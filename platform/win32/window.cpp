@@ -152,29 +152,37 @@ Screen* ScreenOf(HWND hwnd, int width, int height) {
   return &s;
 }
 
+namespace {
+
+// SDL waits a while for a change it asked X for, so only real ones.
+void PlaceAt(SDL_Window* window, const SDL_Rect& place) {
+  SDL_Rect now;
+  SDL_GetWindowPosition(window, &now.x, &now.y);
+  SDL_GetWindowSize(window, &now.w, &now.h);
+  if (now.x != place.x || now.y != place.y) SDL_SetWindowPosition(window, place.x, place.y);
+  if (now.w != place.w || now.h != place.h) SDL_SetWindowSize(window, place.w, place.h);
+}
+
+}  // namespace
+
 void CoverDisplay(HWND hwnd, bool fullScreen) {
   Window* w = Find(hwnd);
   if (!w || !w->sdl) return;
   if (!fullScreen || HasWindowManager(w->sdl)) {
-    if (w->covering) {
-      SDL_SetWindowSize(w->sdl, w->own.w, w->own.h);
-      SDL_SetWindowPosition(w->sdl, w->own.x, w->own.y);
-      w->covering = false;
-    }
+    if (w->covering) PlaceAt(w->sdl, w->own);
+    w->covering = false;
     SDL_SetWindowFullscreen(w->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return;
   }
   SDL_Rect bounds;
   int display = SDL_GetWindowDisplayIndex(w->sdl);
   if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
-  SDL_Rect now;
-  SDL_GetWindowPosition(w->sdl, &now.x, &now.y);
-  SDL_GetWindowSize(w->sdl, &now.w, &now.h);
-  if (!w->covering) w->own = now;
+  if (!w->covering) {
+    SDL_GetWindowPosition(w->sdl, &w->own.x, &w->own.y);
+    SDL_GetWindowSize(w->sdl, &w->own.w, &w->own.h);
+  }
   w->covering = true;
-  // SDL waits a while for a change it asked for, so only real ones.
-  if (now.x != bounds.x || now.y != bounds.y) SDL_SetWindowPosition(w->sdl, bounds.x, bounds.y);
-  if (now.w != bounds.w || now.h != bounds.h) SDL_SetWindowSize(w->sdl, bounds.w, bounds.h);
+  PlaceAt(w->sdl, bounds);
 }
 
 bool IsShowing(HWND hwnd) {
