@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace d3d8 {
@@ -101,6 +102,7 @@ void Scaler::Prepare(int sourceWidth, int sourceHeight, int width, int height) {
       for (int k = 0; k < columns[static_cast<size_t>(i)].whole; ++k) column(i, i, 256);
       if (columns[static_cast<size_t>(i)].weight >= 0) column(i, i + 1, columns[static_cast<size_t>(i)].weight);
     }
+    PrepareGroups();
     for (auto& row : spare_) row.assign(static_cast<size_t>(width), 0);
     return;
   }
@@ -110,7 +112,62 @@ void Scaler::Prepare(int sourceWidth, int sourceHeight, int width, int height) {
     nearestRows_.push_back(static_cast<int>((static_cast<int64_t>(y) * 2 + 1) * sourceHeight / (2 * height)));
 }
 
+// Four output pixels at a time take their source pixels from the eight
+// that start at the first one's left source pixel: byte shuffles instead of
+// eight loads. Only the groups from the start of a row whose eight pixels
+// are inside the row; the rest one by one.
+void Scaler::PrepareGroups() {
+  groups_.clear();
+  for (int x = 0; x + 4 <= width_; x += 4) {
+    Group g;
+    g.base = left_[static_cast<size_t>(x)];
+    if (g.base + 8 > sourceWidth_) break;
+    bool fits = true;
+    for (int k = 0; k < 4; ++k) {
+      int l = left_[static_cast<size_t>(x + k)] - g.base, r = right_[static_cast<size_t>(x + k)] - g.base;
+      fits = fits && l >= 0 && l < 4 && r >= 0 && r < 8;
+      for (int c = 0; c < 4; ++c) {
+        g.left[k * 4 + c] = static_cast<int8_t>(l * 4 + c);
+        g.rightLow[k * 4 + c] = static_cast<int8_t>(r < 4 ? r * 4 + c : -128);
+        g.rightHigh[k * 4 + c] = static_cast<int8_t>(r >= 4 ? (r - 4) * 4 + c : -128);
+      }
+      // As the 16-bit lanes of two pixels at a time: the left's weights of
+      // pixels 0 and 1, the right's of them, then the same for 2 and 3.
+      uint16_t w = weights_[static_cast<size_t>(x + k) * 8];
+      for (int c = 0; c < 4; ++c) {
+        g.weights[(k / 2) * 16 + (k % 2) * 4 + c] = w;
+        g.weights[(k / 2) * 16 + 8 + (k % 2) * 4 + c] = static_cast<uint16_t>(256 - w);
+      }
+    }
+    if (!fits) break;
+    groups_.push_back(g);
+  }
+}
+
 namespace {
+
+#if defined(__SSE2__)
+__attribute__((target("ssse3"))) int ScaleGroups(const uint32_t* source, const void* groups, size_t count,
+                                                 size_t stride, uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const uint8_t* g = static_cast<const uint8_t*>(groups);
+  for (size_t i = 0; i < count; ++i, g += stride, out += 4) {
+    int base;
+    memcpy(&base, g, sizeof(base));
+    const __m128i* t = reinterpret_cast<const __m128i*>(g + 16);  // the masks, then the weights
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + base));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + base + 4));
+    __m128i a = _mm_shuffle_epi8(low, _mm_load_si128(t));
+    __m128i b = _mm_or_si128(_mm_shuffle_epi8(low, _mm_load_si128(t + 1)), _mm_shuffle_epi8(high, _mm_load_si128(t + 2)));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_load_si128(t + 3)),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_load_si128(t + 4)));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_load_si128(t + 5)),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_load_si128(t + 6)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+  }
+  return static_cast<int>(count) * 4;
+}
+#endif
 
 template <int k>
 void Repeat(const uint32_t* source, int count, uint32_t* out) {
@@ -137,6 +194,8 @@ void Scaler::ScaleRow(const uint32_t* source, uint32_t* out) const {
   }
   int x = 0;
 #if defined(__SSE2__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3 && !groups_.empty()) x = ScaleGroups(source, groups_.data(), groups_.size(), sizeof(Group), out);
   const __m128i zero = _mm_setzero_si128();
   for (; x + 4 <= width_; x += 4) {
     const int* l = &left_[static_cast<size_t>(x)];

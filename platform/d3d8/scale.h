@@ -39,6 +39,7 @@ class Scaler {
     int weight = -1;  // -1: no shared pixel after the whole ones
   };
   static std::vector<Span> Spans(int source, int size);
+  void PrepareGroups();
   void ScaleRow(const uint32_t* source, uint32_t* out) const;
 
   int sourceWidth_ = 0, sourceHeight_ = 0, width_ = 0, height_ = 0;
@@ -46,6 +47,14 @@ class Scaler {
   std::vector<Span> rows_;
   std::vector<int> left_, right_;  // across: the two source pixels of each output pixel
   std::vector<uint16_t> weights_;  // and their weights, 4 of the left's then 4 of the right's
+  // The same for four output pixels at a time, as the shuffles want them.
+  struct alignas(16) Group {
+    int32_t base;  // the first of the eight source pixels they take
+    int32_t unused[3];
+    int8_t left[16], rightLow[16], rightHigh[16];  // byte shuffles
+    uint16_t weights[32];
+  };
+  std::vector<Group> groups_;
   std::vector<int> nearestColumns_, nearestRows_;  // for a smaller picture
   std::vector<uint32_t> spare_[2];                 // rows that land in no output row whole
 };
