@@ -24,6 +24,7 @@ HRESULT Device::QueryInterface(REFIID iid, void** object) { return Answer(iid, I
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD) {
   if (count != 0 || rects != nullptr) return D3DERR_INVALIDCALL;  // the game clears the whole target only
+  if (lost()) return S_OK;  // nothing of it would be shown
   if (flags & D3DCLEAR_TARGET) Fill(back_, color);
   if (flags & D3DCLEAR_ZBUFFER) {
     float clamped = std::min(1.0f, std::max(0.0f, z));

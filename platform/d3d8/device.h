@@ -48,6 +48,9 @@ class Device final : public com::RefCounted<IDirect3DDevice8> {
   DWORD vertex_shader() const { return fvf_; }
   bool in_scene() const { return in_scene_; }
   HWND window() const { return window_; }
+  // Lost with its window's screen (hidden or minimised) until a Reset; it
+  // then clears and draws nothing, as no frame of it can be shown.
+  bool lost() const;
 
  private:
   struct Presenter;  // the window side, in present.cpp

@@ -26,7 +26,7 @@ class Pacer {
   static int64_t Now();
 
  private:
-  static constexpr int kCatchUp = 3;
+  static constexpr int kCatchUp = 15;  // a quarter of a second
   bool started_ = false;
   int64_t base_ = 0;    // the schedule's start
   int64_t frames_ = 0;  // presents on it so far

@@ -85,6 +85,8 @@ bool Device::ShowOnSurface(void* screenOf) {
   return SDL_UpdateWindowSurfaceRects(window, &changed, 1) == 0;
 }
 
+bool Device::lost() const { return presenter_ && presenter_->lost; }
+
 Device::Device(HWND window, const D3DPRESENT_PARAMETERS& params)
     : back_(static_cast<size_t>(kWidth) * kHeight, 0),
       depth_(static_cast<size_t>(kWidth) * kHeight, 0xFFFF),

@@ -106,6 +106,9 @@ TEST_F(DeviceTest, PresentIsLostWhileMinimisedUntilAReset) {
 
   ShowWindow(window_, SW_MINIMIZE);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  // Lost, it draws nothing (no frame of it could be shown) and says it did.
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF405060, 1.0f, 0), D3D_OK);
+  EXPECT_NE(device->back_buffer()[0], 0xFF405060u);
   D3DPRESENT_PARAMETERS params = testsupport::DeviceParams();
   EXPECT_EQ(device_->Reset(&params), D3DERR_DEVICELOST);  // still minimised
   EXPECT_EQ(device->render_state(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE));
@@ -114,6 +117,8 @@ TEST_F(DeviceTest, PresentIsLostWhileMinimisedUntilAReset) {
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);  // lost until reset
   EXPECT_EQ(device_->Reset(&params), D3D_OK);
   EXPECT_EQ(device->render_state(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(FALSE));
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF405060, 1.0f, 0);
+  EXPECT_EQ(device->back_buffer()[0], 0xFF405060u);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
   ShowWindow(window_, SW_HIDE);
@@ -177,6 +182,15 @@ TEST_F(PaceTest, ALostScreenKeepsThePace) {
   testctl::SetClock(timeGetTime() + 1000);
   ExpectSixtyASecond(Frames(61, false, true));
   EXPECT_EQ(testctl::LastPresented().width, 0);
+}
+
+TEST_F(PaceTest, AShortStallIsMadeUpByTheNextFrames) {
+  device_->Present(nullptr, nullptr, nullptr, nullptr);
+  DWORD start = timeGetTime();
+  for (int i = 0; i < 30; ++i) device_->Present(nullptr, nullptr, nullptr, nullptr);
+  testctl::SetClock(timeGetTime() + 40);
+  for (int i = 0; i < 30; ++i) device_->Present(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(timeGetTime() - start, 1000u);
 }
 
 TEST_F(PaceTest, SlowFramesAreNotHeldBackFurther) {
