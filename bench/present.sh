@@ -19,7 +19,6 @@ tick=$(getconf CLK_TCK)
 
 presents() { local n; n=$(awk '{ print $1 }' "$work/count" 2>/dev/null); echo "${n:-0}"; }
 first_ns() { awk '{ print $2 }' "$work/count"; }
-last_ns() { awk '{ print $3 }' "$work/count"; }
 # User and system CPU of the whole process (every thread), in clock ticks.
 cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$game_pid/stat"; }
 now_ns() { date +%s%N; }
@@ -42,6 +41,7 @@ median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 # One run on a screen of the given size; prints
 # "cpu_ms_per_frame presents_per_s hwm_mb first_frame_ms hidden_cpu_percent".
 run_once() {
+  trap abort_run EXIT  # this runs in a subshell of its own
   start_xvfb "$1"
   rm -f "$work/count"
   cd "$source_dir" || return 1
@@ -58,10 +58,10 @@ run_once() {
   sleep 0.3
   DISPLAY=$display xdotool keyup space
   sleep 4  # the countdown; then the match plays
-  local c0 n0 p0 c1 n1 p1 t0 t1
-  c0=$(cpu_ticks); n0=$(presents); p0=$(last_ns)
+  local c0 n0 p0 c1 n1 p1 t0 t1  # the count and its time read together
+  c0=$(cpu_ticks); read -r n0 _ p0 <"$work/count"
   sleep 10
-  c1=$(cpu_ticks); n1=$(presents); p1=$(last_ns)
+  c1=$(cpu_ticks); read -r n1 _ p1 <"$work/count"
   local per_frame rate
   per_frame=$(awk -v c=$((c1 - c0)) -v n=$((n1 - n0)) -v t="$tick" 'BEGIN { printf "%.3f", c * 1000 / t / n }')
   # Presents over the time between the first and the last of them.

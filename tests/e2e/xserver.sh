@@ -50,6 +50,7 @@ start_xvfb() {
 }
 
 stop_xvfb() {
+  [ -n "$xvfb_pid" ] || return 0
   kill "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""

@@ -44,20 +44,22 @@ std::vector<uint32_t> Pattern() {
   return p;
 }
 
-std::vector<uint32_t> Scaled(const std::vector<uint32_t>& source, int width, int height) {
+// Scaled into a wider picture, margin pixels left and right of it: 4 keeps
+// rows 16-byte aligned, as a screen's rows are, 1 does not.
+std::vector<uint32_t> Scaled(const std::vector<uint32_t>& source, int width, int height, int margin = 4) {
   Scaler scaler;
   scaler.Prepare(640, 480, width, height);
-  // One column to spare on each side shows nothing is written outside.
-  std::vector<uint32_t> out(static_cast<size_t>(width + 2) * height, 0xDEADBEEF);
-  scaler.Run(source.data(), out.data() + 1, width + 2);
-  for (int y = 0; y < height; ++y) {
-    EXPECT_EQ(out[static_cast<size_t>(y) * (width + 2)], 0xDEADBEEFu);
-    EXPECT_EQ(out[static_cast<size_t>(y) * (width + 2) + width + 1], 0xDEADBEEFu);
-  }
-  // The top byte means nothing on the screen.
+  const int pitch = width + 2 * margin;
+  std::vector<uint32_t> out(static_cast<size_t>(pitch) * height, 0xDEADBEEF);
+  scaler.Run(source.data(), out.data() + margin, pitch);
+  // Nothing is written outside, and the top byte means nothing on the screen.
   std::vector<uint32_t> tight;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) tight.push_back(out[static_cast<size_t>(y) * (width + 2) + 1 + x] & 0xFFFFFF);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = &out[static_cast<size_t>(y) * pitch];
+    EXPECT_EQ(row[margin - 1], 0xDEADBEEFu);
+    EXPECT_EQ(row[margin + width], 0xDEADBEEFu);
+    for (int x = 0; x < width; ++x) tight.push_back(row[margin + x] & 0xFFFFFF);
+  }
   return tight;
 }
 
@@ -65,7 +67,7 @@ TEST(ScalerTest, WholeFactorsAreNearestNeighbour) {
   std::vector<uint32_t> source = Pattern();
   for (int k : {1, 2, 3}) {
     SCOPED_TRACE(k);
-    std::vector<uint32_t> out = Scaled(source, 640 * k, 480 * k);
+    std::vector<uint32_t> out = Scaled(source, 640 * k, 480 * k, k == 2 ? 1 : 4);
     int wrong = 0;
     for (int y = 0; y < 480 * k; ++y)
       for (int x = 0; x < 640 * k; ++x)
@@ -106,7 +108,7 @@ TEST(ScalerTest, OtherFactorsGiveEveryPixelTheSameSize) {
 
 TEST(ScalerTest, AMixedPixelLiesBetweenItsTwoNeighbours) {
   std::vector<uint32_t> source = Pattern();
-  std::vector<uint32_t> out = Scaled(source, 1440, 1080);
+  std::vector<uint32_t> out = Scaled(source, 1440, 1080, 1);
   // At 2.25 source column 0 covers output columns 0, 1 and a quarter of 2;
   // rows 0 and 1 lie wholly in source row 0, rows 1078 and 1079 in row 479.
   for (int y : {0, 1, 1078, 1079}) {
