@@ -3,6 +3,7 @@
 #include "game/match.h"
 #include "game/title.h"
 #include "graphics/dx8.h"
+#include "graphics/vertex.h"
 #include "sound/dmusic.h"
 #include "sound/segment.h"
 
@@ -51,7 +52,13 @@ void RunFrame(HWND hWnd) {
 
   if (g_pDevice) g_pDevice->EndScene();
   if (g_pDevice && FAILED(g_pDevice->Present(nullptr, nullptr, nullptr, nullptr))) {
-    g_pDevice->Reset(&g_d3dpp);
+    // A reset puts every state back to its default, and no picture is loaded
+    // again to set the ones the drawing relies on.
+    if (SUCCEEDED(g_pDevice->Reset(&g_d3dpp))) {
+      g_pDevice->SetVertexShader(D3DFVF_CUSTOMVERTEX);
+      g_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+      g_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
     OutputDebugStringA("フリップ　OK\n");
   }
 }

@@ -24,6 +24,7 @@ struct State {
   BYTE keys[256] = {};
   bool clock_set = false;
   uint32_t clock = 0;
+  int display_rate = 0;
   Picture presented;
   std::vector<std::string> debug_lines;
   std::vector<Box> boxes;
@@ -77,6 +78,8 @@ void SetClock(uint32_t milliseconds) {
   state().clock = milliseconds;
 }
 
+void SetDisplayRate(int hertz) { state().display_rate = hertz; }
+
 const Picture& LastPresented() { return state().presented; }
 const std::vector<std::string>& DebugLines() { return state().debug_lines; }
 const std::vector<Box>& MessageBoxes() { return state().boxes; }
@@ -114,6 +117,19 @@ bool Keys(BYTE* keys) {
 bool Clock(uint32_t* milliseconds) {
   if (!Enabled() || !state().clock_set) return false;
   *milliseconds = state().clock;
+  return true;
+}
+
+bool WaitUntil(int64_t nanoseconds) {
+  if (!Enabled() || !state().clock_set) return false;
+  int64_t ms = (nanoseconds + 999999) / 1000000;
+  if (ms > static_cast<int64_t>(state().clock)) state().clock = static_cast<uint32_t>(ms);
+  return true;
+}
+
+bool DisplayRate(int* hertz) {
+  if (!Enabled() || state().display_rate <= 0) return false;
+  *hertz = state().display_rate;
   return true;
 }
 

@@ -50,8 +50,11 @@ void ClearCalls();
 void SetKey(int virtualKey, bool down);
 void ReleaseAllKeys();
 
-// The millisecond clock reads this value until set again.
+// The millisecond clock reads this value until set again. While it is set,
+// the device's waits for its pace move it on instead of sleeping.
 void SetClock(uint32_t milliseconds);
+// The display reports this refresh rate (0: its own).
+void SetDisplayRate(int hertz);
 
 struct Picture {
   int width = 0;
@@ -84,6 +87,11 @@ void Record(std::string call);
 bool Keys(BYTE* state);
 // True when a test has set the clock.
 bool Clock(uint32_t* milliseconds);
+// True when a test has set the clock, which now reads at least the given
+// time (a wait until then).
+bool WaitUntil(int64_t nanoseconds);
+// True when a test has set the display's rate.
+bool DisplayRate(int* hertz);
 void Presented(const uint32_t* pixels, int width, int height);
 void DebugLine(const char* text);
 void MessageBox(HWND owner, const char* text, const char* caption, UINT type);

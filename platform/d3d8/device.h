@@ -48,11 +48,15 @@ class Device final : public com::RefCounted<IDirect3DDevice8> {
   DWORD vertex_shader() const { return fvf_; }
   bool in_scene() const { return in_scene_; }
   HWND window() const { return window_; }
+  // Lost with its window's screen (hidden or minimised) until a Reset; it
+  // then clears and draws nothing, as no frame of it can be shown.
+  bool lost() const;
 
  private:
   struct Presenter;  // the window side, in present.cpp
 
   void ResetStates();  // every state to its default, in draw.cpp
+  bool ShowOnSurface(void* screen);  // an sdl::Screen, in present.cpp
 
   std::vector<uint32_t> back_;
   std::vector<uint16_t> depth_;

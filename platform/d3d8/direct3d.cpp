@@ -72,8 +72,8 @@ class Direct3D final : public com::RefCounted<IDirect3D8> {
     if (!IsWindow(window)) return D3DERR_INVALIDCALL;
     sdl::Screen* screen = sdl::ScreenOf(window, Device::kWidth, Device::kHeight);
     if (!screen) return D3DERR_NOTAVAILABLE;
-    // The hardware kinds only where SDL renders with the graphics card, so
-    // the log line says which one runs.
+    // The hardware kinds only where a graphics card presents, so the log
+    // line says which one runs.
     if (type == D3DDEVTYPE_HAL && !screen->accelerated && !forced) return D3DERR_NOTAVAILABLE;
     *device = new Device(window, *params);
     return D3D_OK;

@@ -44,7 +44,7 @@ HRESULT Device::SetVertexShader(DWORD handle) {
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) {
   if (type != D3DPT_TRIANGLEFAN || !data || stride != sizeof(raster::FanVertex)) return D3DERR_INVALIDCALL;
   if (fvf_ != kFanFormat) return D3DERR_INVALIDCALL;  // no other format is read
-  if (primitiveCount == 0) return S_OK;
+  if (primitiveCount == 0 || lost()) return S_OK;  // a lost device draws nothing, and says it did
 
   raster::Sampler sampler{nullptr, 0, 0, true};
   if (Texture* t = dynamic_cast<Texture*>(texture_)) {

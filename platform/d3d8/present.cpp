@@ -1,59 +1,91 @@
 // The window side of the device: the back buffer on the screen, full screen,
-// at the display's pace.
-#include <chrono>
-#include <cstdio>
+// 60 presents a second.
 #include <cstring>
-#include <thread>
+#include <vector>
 
 #include "platform/d3d8/device.h"
+#include "platform/d3d8/pace.h"
+#include "platform/d3d8/scale.h"
 #include "platform/sdl/window.h"
 #include "platform/testing.h"
 
 namespace d3d8 {
 
 struct Device::Presenter {
-  bool lost = false;  // until a Reset finds the window showing again
-  bool trustRetrace = true;
-  int earlyInARow = 0;
-  std::chrono::steady_clock::time_point next{};
-
-  // Where the renderer cannot wait for the retrace (or the display is a
-  // virtual one), presents are spaced at the display's rate so the game,
-  // which counts its movement per frame, keeps its pace. Where it says it
-  // waits, a looser floor never holds back a real wait; a floor that keeps
-  // holding presents back shows the wait does not happen, and from then on
-  // presents are spaced at the full rate.
-  void Pace(SDL_Window* window, bool vsync) {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    bool virtualDisplay = driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
-    SDL_DisplayMode mode;
-    int rate = 0;
-    if (SDL_GetWindowDisplayMode(window, &mode) == 0) rate = mode.refresh_rate;
-    if (rate <= 0) rate = 60;
-    auto period = std::chrono::nanoseconds(1000000000LL / rate);
-    bool floorOnly = vsync && !virtualDisplay && trustRetrace;
-    if (floorOnly) period = period * 9 / 10;
-    auto now = std::chrono::steady_clock::now();
-    if (next < now - period) {
-      next = now;  // far behind (first present, or a long stall): start afresh
-    } else {
-      bool early = next > now;
-      std::this_thread::sleep_until(next);
-      earlyInARow = early ? earlyInARow + 1 : 0;
-      if (floorOnly && earlyInARow >= 30) trustRetrace = false;
-    }
-    next += period;
-  }
+  bool lost = false;          // until a Reset finds the window showing again
+  bool presented = false;     // a Present since the last Reset
+  bool drawBars = true;       // the whole surface, bars too, on the next present
+  Pacer pacer;
+  Scaler scaler;
+  std::vector<uint32_t> scaled;  // for a surface in another pixel format
 };
 
 namespace {
 
-void GoFullScreen(HWND window, const D3DPRESENT_PARAMETERS& params) {
-  SDL_Window* w = sdl::WindowOf(window);
-  if (w) SDL_SetWindowFullscreen(w, params.Windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+int DisplayRate(SDL_Window* window) {
+  int hertz = 0;
+  if (testctl::hook::DisplayRate(&hertz)) return hertz;
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) return mode.refresh_rate;
+  return 0;
+}
+
+// Through the graphics card; true when it waited for the retrace.
+bool ShowByRenderer(sdl::Screen* screen, SDL_Window* window, const uint32_t* pixels) {
+  // A retrace wait is the pace only on a 60 Hz display; elsewhere the clock
+  // paces and a wait would only hold presents back further.
+  if (screen->vsync && DisplayRate(window) != Pacer::kRate) {
+    SDL_RenderSetVSync(screen->renderer, 0);
+    screen->vsync = false;
+  }
+  SDL_UpdateTexture(screen->texture, nullptr, pixels, Device::kWidth * static_cast<int>(sizeof(uint32_t)));
+  SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(screen->renderer);
+  SDL_RenderCopy(screen->renderer, screen->texture, nullptr, nullptr);
+  SDL_RenderPresent(screen->renderer);
+  return screen->vsync;
 }
 
 }  // namespace
+
+// Straight into the window's surface at the size the window really has:
+// the one copy of the frame.
+bool Device::ShowOnSurface(void* screenOf) {
+  auto* screen = static_cast<sdl::Screen*>(screenOf);
+  SDL_Window* window = sdl::WindowOf(window_);
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!surface) return false;
+  if (surface != screen->surface || surface->w != screen->surfaceWidth || surface->h != screen->surfaceHeight) {
+    presenter_->drawBars = true;
+    screen->surface = surface;
+    screen->surfaceWidth = surface->w;
+    screen->surfaceHeight = surface->h;
+  }
+  if (presenter_->drawBars) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  Fit fit = FitInto(kWidth, kHeight, surface->w, surface->h);
+  if (fit.width <= 0) return true;
+  presenter_->scaler.Prepare(kWidth, kHeight, fit.width, fit.height);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  auto* origin = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(fit.y) * surface->pitch +
+                 static_cast<ptrdiff_t>(fit.x) * surface->format->BytesPerPixel;
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+    presenter_->scaler.Run(back_.data(), reinterpret_cast<uint32_t*>(origin), surface->pitch / 4);
+  } else {
+    std::vector<uint32_t>& scaled = presenter_->scaled;
+    scaled.resize(static_cast<size_t>(fit.width) * fit.height);
+    presenter_->scaler.Run(back_.data(), scaled.data(), fit.width);
+    SDL_ConvertPixels(fit.width, fit.height, SDL_PIXELFORMAT_RGB888, scaled.data(), fit.width * 4,
+                      surface->format->format, origin, surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_Rect changed = {fit.x, fit.y, fit.width, fit.height};
+  if (presenter_->drawBars) changed = SDL_Rect{0, 0, surface->w, surface->h};
+  presenter_->drawBars = false;
+  return SDL_UpdateWindowSurfaceRects(window, &changed, 1) == 0;
+}
+
+bool Device::lost() const { return presenter_ && presenter_->lost; }
 
 Device::Device(HWND window, const D3DPRESENT_PARAMETERS& params)
     : back_(static_cast<size_t>(kWidth) * kHeight, 0),
@@ -63,7 +95,7 @@ Device::Device(HWND window, const D3DPRESENT_PARAMETERS& params)
   ResetStates();
   if (window_) {
     presenter_ = std::make_unique<Presenter>();
-    GoFullScreen(window_, params_);
+    sdl::CoverDisplay(window_, !params_.Windowed);
   }
 }
 
@@ -71,8 +103,7 @@ Device::~Device() {
   testctl::hook::Record("Release(IDirect3DDevice8)");
   if (texture_) texture_->Release();
   // The desktop comes back with the device, so a box shown next is seen.
-  SDL_Window* w = window_ ? sdl::WindowOf(window_) : nullptr;
-  if (w && !params_.Windowed) SDL_SetWindowFullscreen(w, 0);
+  if (window_ && !params_.Windowed) sdl::CoverDisplay(window_, false);
 }
 
 HRESULT Device::CheckParams(const D3DPRESENT_PARAMETERS& p) {
@@ -90,22 +121,20 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
   int64_t result;
   if (testctl::hook::Fail("Present", &result)) return static_cast<HRESULT>(result);
   if (presenter_) {
-    // A minimised or hidden window has lost the screen, as a full-screen device does.
-    if (presenter_->lost || !sdl::IsShowing(window_)) {
+    presenter_->presented = true;
+    // A minimised or hidden window has lost the screen, as a full-screen
+    // device does; the game keeps its pace all the same.
+    sdl::Screen* screen = nullptr;
+    if (!presenter_->lost && sdl::IsShowing(window_)) screen = sdl::ScreenOf(window_, kWidth, kHeight);
+    bool retrace = false;
+    bool shown = screen && (screen->renderer ? (retrace = ShowByRenderer(screen, sdl::WindowOf(window_), back_.data()),
+                                                true)
+                                             : ShowOnSurface(screen));
+    presenter_->pacer.Wait(retrace);
+    if (!shown) {
       presenter_->lost = true;
       return D3DERR_DEVICELOST;
     }
-    sdl::Screen* screen = sdl::ScreenOf(window_, kWidth, kHeight);
-    if (!screen) {
-      presenter_->lost = true;
-      return D3DERR_DEVICELOST;
-    }
-    SDL_UpdateTexture(screen->texture, nullptr, back_.data(), kWidth * static_cast<int>(sizeof(uint32_t)));
-    SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(screen->renderer);
-    SDL_RenderCopy(screen->renderer, screen->texture, nullptr, nullptr);
-    SDL_RenderPresent(screen->renderer);
-    presenter_->Pace(sdl::WindowOf(window_), screen->vsync);
   }
   testctl::hook::Presented(back_.data(), kWidth, kHeight);
   return D3D_OK;
@@ -116,12 +145,19 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
   int64_t result;
   if (testctl::hook::Fail("Reset", &result)) return static_cast<HRESULT>(result);
   if (!params || CheckParams(*params) != D3D_OK) return D3DERR_INVALIDCALL;
-  // Still minimised or hidden: the device stays lost until the window is back.
-  if (presenter_ && !sdl::IsShowing(window_)) return D3DERR_DEVICELOST;
+  if (presenter_ && !sdl::IsShowing(window_)) {
+    // Still minimised or hidden: the device stays lost until the window is
+    // back. The Present before it kept the pace; a Reset alone keeps it too.
+    if (!presenter_->presented) presenter_->pacer.Wait(false);
+    presenter_->presented = false;
+    return D3DERR_DEVICELOST;
+  }
   params_ = *params;
   if (presenter_) {
     presenter_->lost = false;
-    GoFullScreen(window_, params_);
+    presenter_->presented = false;
+    presenter_->drawBars = true;
+    sdl::CoverDisplay(window_, !params_.Windowed);
   }
   ResetStates();
   return D3D_OK;

@@ -1,7 +1,10 @@
 // Window classes and windows over SDL windows.
+#include <glob.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +23,8 @@ struct Window {
   bool minimized = false;  // as the program or the window system last set it
   bool destroying = false;
   sdl::Screen screen;
+  bool covering = false;  // sized to the display by CoverDisplay
+  SDL_Rect own = {};      // the place and size it had before
 };
 
 struct Class {
@@ -71,28 +76,67 @@ HWND HandleOf(Uint32 sdlWindowId) {
   return nullptr;
 }
 
+namespace {
+
+// Without a render node (or the proprietary driver's device) there is no
+// graphics card: an SDL GL renderer would draw on the processor, and load a
+// software GL with its compiler (some 60 MB) to do it.
+bool MayHaveGraphicsCard() {
+  glob_t found;
+  bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  return any || access("/dev/nvidia0", F_OK) == 0;
+}
+
+// True when the renderer really draws on a graphics card: GL renderers say
+// they are accelerated even on a software GL.
+bool DrawsOnTheCard(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return false;
+  if (strncmp(info.name, "opengl", 6) != 0) return true;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+    if (strstr(reinterpret_cast<const char*>(name), software)) return false;
+  return true;
+}
+
+}  // namespace
+
 Screen* ScreenOf(HWND hwnd, int width, int height) {
   Window* w = Find(hwnd);
   if (!w || !w->sdl) return nullptr;
   Screen& s = w->screen;
-  if (!s.renderer) {
+  static const bool card = MayHaveGraphicsCard();
+  if (!s.settled && card) {
     // The GL driver stays loaded for the process: SDL would unload it with
     // the window, and GL drivers do not all clean up after themselves.
     static bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
     (void)glLoaded;
     s.renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!s.renderer) s.renderer = SDL_CreateRenderer(w->sdl, -1, 0);
-    if (!s.renderer) {
-      fprintf(stderr, "renderer: %s\n", SDL_GetError());
+    if (s.renderer && !DrawsOnTheCard(s.renderer)) {
+      SDL_DestroyRenderer(s.renderer);
+      s.renderer = nullptr;
+    }
+    if (s.renderer) {
+      SDL_RendererInfo info;
+      s.accelerated = true;
+      s.vsync = SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+      // Scaled to fit with its shape kept, black bars around.
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    }
+  }
+  s.settled = true;
+  if (!s.renderer) {
+    // The window's own pixels, not a texture SDL would draw them through.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(w->sdl)) {
+      fprintf(stderr, "window surface: %s\n", SDL_GetError());
       return nullptr;
     }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(s.renderer, &info) == 0) {
-      s.accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
-      s.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    }
-    // Scaled to fit with its shape kept, black bars around.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    return &s;
   }
   if (!s.texture || s.width != width || s.height != height) {
     if (s.texture) SDL_DestroyTexture(s.texture);
@@ -106,6 +150,39 @@ Screen* ScreenOf(HWND hwnd, int width, int height) {
     SDL_RenderSetLogicalSize(s.renderer, width, height);
   }
   return &s;
+}
+
+namespace {
+
+// SDL waits a while for a change it asked X for, so only real ones.
+void PlaceAt(SDL_Window* window, const SDL_Rect& place) {
+  SDL_Rect now;
+  SDL_GetWindowPosition(window, &now.x, &now.y);
+  SDL_GetWindowSize(window, &now.w, &now.h);
+  if (now.x != place.x || now.y != place.y) SDL_SetWindowPosition(window, place.x, place.y);
+  if (now.w != place.w || now.h != place.h) SDL_SetWindowSize(window, place.w, place.h);
+}
+
+}  // namespace
+
+void CoverDisplay(HWND hwnd, bool fullScreen) {
+  Window* w = Find(hwnd);
+  if (!w || !w->sdl) return;
+  if (!fullScreen || HasWindowManager(w->sdl)) {
+    if (w->covering) PlaceAt(w->sdl, w->own);
+    w->covering = false;
+    SDL_SetWindowFullscreen(w->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  SDL_Rect bounds;
+  int display = SDL_GetWindowDisplayIndex(w->sdl);
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+  if (!w->covering) {
+    SDL_GetWindowPosition(w->sdl, &w->own.x, &w->own.y);
+    SDL_GetWindowSize(w->sdl, &w->own.w, &w->own.h);
+  }
+  w->covering = true;
+  PlaceAt(w->sdl, bounds);
 }
 
 bool IsShowing(HWND hwnd) {

@@ -191,18 +191,25 @@ void PrintTo(const PresentCase& c, std::ostream* os) { *os << c.name; }
 class FailedPresent : public FrameTest, public ::testing::WithParamInterface<PresentCase> {};
 
 // Whatever the reset gives, the line follows it, and every frame still
-// clears, draws and tries to present.
+// clears, draws and tries to present. A reset that works has put every state
+// back to its default, so the states the pictures rely on are set again.
 TEST_P(FailedPresent, ResetsWithTheKeptParametersAndSaysSo) {
   const PresentCase& c = GetParam();
   testctl::FailAlways("Present", D3DERR_DEVICELOST);
   if (c.failReset) testctl::FailAlways("Reset", D3DERR_DEVICELOST);
   g_FrameNo = 11;
+  spies::NoteStates();
 
   Lines expected;
   for (int i = 0; i < c.frames; ++i) {
     RunFrame(g_hWnd);
     Lines frame = Framed({kOutOfTable});
     frame.push_back("Reset(g_d3dpp)");
+    if (!c.failReset) {
+      frame.push_back("SetVertexShader(0x144)");
+      frame.push_back("SetRenderState(27, 1)");
+      frame.push_back("SetRenderState(20, 6)");
+    }
     frame.push_back(kFlip);
     expected.insert(expected.end(), frame.begin(), frame.end());
   }
@@ -228,6 +235,23 @@ TEST_F(FrameTest, PresentWorksAgainAfterOneFailure) {
   expected.insert(expected.end(), second.begin(), second.end());
   EXPECT_EQ(spies::Timeline(), expected);
   EXPECT_TRUE(AllWhite(testctl::LastPresented()));
+}
+
+// Hiding the window loses the device; once it shows again the reset brings
+// it back, and the opening is drawn again instead of a white screen.
+TEST_F(FrameTest, PicturesShowAgainAfterTheWindowWasHiddenAndShown) {
+  RunFrame(g_hWnd);
+  ASSERT_FALSE(AllWhite(testctl::LastPresented()));
+  ShowWindow(g_hWnd, SW_HIDE);
+  RunFrame(g_hWnd);
+  ShowWindow(g_hWnd, SW_SHOW);
+  RunFrame(g_hWnd);  // still lost: this frame's reset finds the window back
+  testctl::Disable();  // so the next picture is surely this frame's
+  testctl::Enable();
+  RunFrame(g_hWnd);
+  const testctl::Picture& shown = testctl::LastPresented();
+  ASSERT_EQ(shown.width, 640);
+  EXPECT_FALSE(AllWhite(shown));
 }
 
 // A picture that fails to load ends the run, but the frame around the box

@@ -12,6 +12,7 @@ namespace {
 std::vector<std::string> g_timeline;
 size_t g_callsSeen = 0;
 size_t g_linesSeen = 0;
+bool g_noteStates = false;
 
 bool IsMusicCall(const std::string& call) {
   return call.rfind("PlaySegmentEx(", 0) == 0 || call.rfind("Stop(", 0) == 0;
@@ -82,13 +83,21 @@ class Device : public IDirect3DDevice8 {
     return inner_->Reset(params);
   }
   HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+    if (g_noteStates) Note("SetRenderState(" + std::to_string(state) + ", " + std::to_string(value) + ")");
     return inner_->SetRenderState(state, value);
   }
   HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override {
     texture_ = texture;
     return inner_->SetTexture(stage, texture);
   }
-  HRESULT STDMETHODCALLTYPE SetVertexShader(DWORD handle) override { return inner_->SetVertexShader(handle); }
+  HRESULT STDMETHODCALLTYPE SetVertexShader(DWORD handle) override {
+    if (g_noteStates) {
+      char entry[40];
+      snprintf(entry, sizeof(entry), "SetVertexShader(0x%X)", static_cast<unsigned>(handle));
+      Note(entry);
+    }
+    return inner_->SetVertexShader(handle);
+  }
   HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride) override {
     Note("Draw(" + TextureName(texture_) + ")");
     return inner_->DrawPrimitiveUP(type, count, data, stride);
@@ -104,6 +113,7 @@ class Device : public IDirect3DDevice8 {
 }  // namespace
 
 void Install() {
+  g_noteStates = false;
   if (g_pDevice) g_pDevice = new Device(g_pDevice);
   Forget();
 }
@@ -118,5 +128,7 @@ void Forget() {
   g_callsSeen = testctl::Calls().size();
   g_linesSeen = testctl::DebugLines().size();
 }
+
+void NoteStates() { g_noteStates = true; }
 
 }  // namespace spies

@@ -13,5 +13,7 @@ void Install();
 // The calls and debug lines since Install or the last Forget, in order.
 const std::vector<std::string>& Timeline();
 void Forget();
+// From now on the timeline also holds the vertex format and render states set.
+void NoteStates();
 
 }  // namespace spies

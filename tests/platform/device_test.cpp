@@ -1,12 +1,14 @@
 // The Direct3D object and the device's window side on the offscreen back-end.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/d3d8.h"
 #include "platform/d3d8/device.h"
+#include "platform/d3d8/pace.h"
+#include "platform/d3d8/scale.h"
+#include "platform/mmsystem.h"
 #include "platform/sdl/window.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -51,9 +53,6 @@ TEST_F(DeviceTest, DisplayModeIsTheDesktops) {
 }
 
 TEST_F(DeviceTest, ClearPresentAndReadThePictureBack) {
-  // SDL's own software renderer: offscreen GL keeps its first surface size
-  // and so would not show the full-screen scaling.
-  setenv("SDL_RENDER_DRIVER", "software", 1);
   ASSERT_EQ(Create(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, testsupport::DeviceParams()), D3D_OK);
   ASSERT_NE(device_, nullptr);
   const D3DCOLOR colour = D3DCOLOR_XRGB(0x20, 0x90, 0xE0);
@@ -71,28 +70,32 @@ TEST_F(DeviceTest, ClearPresentAndReadThePictureBack) {
   EXPECT_EQ(shown.at(0, 0) & 0xFFFFFF, left & 0xFFFFFF);
   EXPECT_EQ(shown.at(639, 479) & 0xFFFFFF, colour & 0xFFFFFF);
 
-  // What went to the screen: draw the streaming texture again and read the
-  // renderer's pixels. The window fills the desktop, the picture scaled up.
-  sdl::Screen* screen = sdl::ScreenOf(window_, 640, 480);
-  ASSERT_NE(screen, nullptr);
-  SDL_RenderClear(screen->renderer);
-  SDL_RenderCopy(screen->renderer, screen->texture, nullptr, nullptr);
-  int w = 0, h = 0;
-  ASSERT_EQ(SDL_GetRendererOutputSize(screen->renderer, &w, &h), 0);
+  // What went to the screen: the window's own surface, as large as the
+  // desktop, the picture scaled up into it.
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl::WindowOf(window_));
+  ASSERT_NE(surface, nullptr);
   SDL_DisplayMode desktop;
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
-  EXPECT_EQ(w, desktop.w);
-  EXPECT_EQ(h, desktop.h);
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
-  SDL_Rect all = {0, 0, w, h};
-  ASSERT_EQ(SDL_RenderReadPixels(screen->renderer, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0)
-      << SDL_GetError();
-  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF; };
-  EXPECT_EQ(at(w / 2, h / 2), colour & 0xFFFFFF);
-  EXPECT_EQ(at(w - 1, h - 1), colour & 0xFFFFFF);
-  EXPECT_EQ(at(w / 8, h / 2), left & 0xFFFFFF);
-  EXPECT_EQ(at(0, 0), left & 0xFFFFFF);
-  testsupport::WritePng("platform_presented.png", pixels.data(), w, h);
+  EXPECT_EQ(surface->w, desktop.w);
+  EXPECT_EQ(surface->h, desktop.h);
+  ASSERT_EQ(surface->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_RGB888));
+  const int w = surface->w, h = surface->h;
+  auto at = [&](int x, int y) {
+    return static_cast<const uint32_t*>(surface->pixels)[static_cast<size_t>(y) * surface->pitch / 4 + x] & 0xFFFFFF;
+  };
+  d3d8::Fit fit = d3d8::FitInto(640, 480, w, h);
+  EXPECT_EQ(at(fit.x + fit.width / 2, fit.y + fit.height / 2), colour & 0xFFFFFF);
+  EXPECT_EQ(at(fit.x + fit.width - 1, fit.y + fit.height - 1), colour & 0xFFFFFF);
+  EXPECT_EQ(at(fit.x + fit.width / 8, fit.y + fit.height / 2), left & 0xFFFFFF);
+  EXPECT_EQ(at(fit.x, fit.y), left & 0xFFFFFF);
+  if (fit.x > 0) {
+    EXPECT_EQ(at(0, h / 2), 0u);
+  }
+  if (fit.y > 0) {
+    EXPECT_EQ(at(w / 2, 0), 0u);
+  }
+  if (surface->pitch == w * 4)
+    testsupport::WritePng("platform_presented.png", static_cast<const uint32_t*>(surface->pixels), w, h);
 }
 
 TEST_F(DeviceTest, PresentIsLostWhileMinimisedUntilAReset) {
@@ -103,6 +106,9 @@ TEST_F(DeviceTest, PresentIsLostWhileMinimisedUntilAReset) {
 
   ShowWindow(window_, SW_MINIMIZE);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  // Lost, it draws nothing (no frame of it could be shown) and says it did.
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF405060, 1.0f, 0), D3D_OK);
+  EXPECT_NE(device->back_buffer()[0], 0xFF405060u);
   D3DPRESENT_PARAMETERS params = testsupport::DeviceParams();
   EXPECT_EQ(device_->Reset(&params), D3DERR_DEVICELOST);  // still minimised
   EXPECT_EQ(device->render_state(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE));
@@ -111,20 +117,114 @@ TEST_F(DeviceTest, PresentIsLostWhileMinimisedUntilAReset) {
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);  // lost until reset
   EXPECT_EQ(device_->Reset(&params), D3D_OK);
   EXPECT_EQ(device->render_state(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(FALSE));
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF405060, 1.0f, 0);
+  EXPECT_EQ(device->back_buffer()[0], 0xFF405060u);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
   ShowWindow(window_, SW_HIDE);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
 }
 
-TEST_F(DeviceTest, PresentsKeepTheDisplaysPace) {
-  ASSERT_EQ(Create(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, testsupport::DeviceParams()), D3D_OK);
+// Presents against the test clock, which the device's waits move on.
+class PaceTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    ASSERT_EQ(Create(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, testsupport::DeviceParams()), D3D_OK);
+    testctl::SetClock(5000);
+  }
+
+  // Runs frames of the given calls and gives the test clock's steps.
+  std::vector<DWORD> Frames(int count, bool present, bool reset) {
+    std::vector<DWORD> steps;
+    D3DPRESENT_PARAMETERS params = testsupport::DeviceParams();
+    DWORD before = timeGetTime();
+    for (int i = 0; i < count; ++i) {
+      if (present) device_->Present(nullptr, nullptr, nullptr, nullptr);
+      if (reset) device_->Reset(&params);
+      DWORD now = timeGetTime();
+      steps.push_back(now - before);
+      before = now;
+    }
+    return steps;
+  }
+
+  static void ExpectSixtyASecond(const std::vector<DWORD>& steps) {
+    // The first present starts the schedule; then 60 take one second.
+    ASSERT_EQ(steps.size(), 61u);
+    EXPECT_EQ(steps[0], 0u);
+    DWORD total = 0;
+    for (size_t i = 1; i < steps.size(); ++i) {
+      EXPECT_TRUE(steps[i] == 16 || steps[i] == 17) << "frame " << i << ": " << steps[i] << " ms";
+      total += steps[i];
+    }
+    EXPECT_EQ(total, 1000u);
+  }
+};
+
+// The game counts its movement per frame, so the display's own rate must
+// not change its speed.
+TEST_F(PaceTest, SixtyPresentsASecondWhateverTheDisplaysRate) {
+  for (int hertz : {60, 75, 144}) {
+    SCOPED_TRACE(hertz);
+    testctl::SetDisplayRate(hertz);
+    ExpectSixtyASecond(Frames(61, true, false));
+    testctl::SetClock(timeGetTime() + 1000);  // a stall: the schedule starts afresh
+  }
+}
+
+TEST_F(PaceTest, ALostScreenKeepsThePace) {
+  ShowWindow(window_, SW_HIDE);
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  testctl::SetClock(timeGetTime() + 1000);
+  // The frame driver's present and reset, one frame's worth together.
+  ExpectSixtyASecond(Frames(61, true, true));
+  testctl::SetClock(timeGetTime() + 1000);
+  ExpectSixtyASecond(Frames(61, false, true));
+  EXPECT_EQ(testctl::LastPresented().width, 0);
+}
+
+TEST_F(PaceTest, AShortStallIsMadeUpByTheNextFrames) {
   device_->Present(nullptr, nullptr, nullptr, nullptr);
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 6; ++i) device_->Present(nullptr, nullptr, nullptr, nullptr);
-  // The offscreen display has no rate: 60 Hz, so six presents take at least
-  // six periods less the first's slack. Only the lower bound is certain.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5 * 1000 / 60));
+  DWORD start = timeGetTime();
+  for (int i = 0; i < 30; ++i) device_->Present(nullptr, nullptr, nullptr, nullptr);
+  testctl::SetClock(timeGetTime() + 40);
+  for (int i = 0; i < 30; ++i) device_->Present(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(timeGetTime() - start, 1000u);
+}
+
+TEST_F(PaceTest, SlowFramesAreNotHeldBackFurther) {
+  std::vector<DWORD> steps;
+  for (int i = 0; i < 5; ++i) {
+    DWORD before = timeGetTime();
+    testctl::SetClock(before + 20);  // each frame takes longer than a period
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    steps.push_back(timeGetTime() - before);
+  }
+  for (DWORD step : steps) EXPECT_EQ(step, 20u);
+}
+
+// Where a retrace wait paces presents, the clock holds back only those that
+// come too early, and stops trusting a wait that keeps not happening.
+TEST(PacerTest, ARetraceWaitPacesUntilItKeepsComingEarly) {
+  testctl::Enable();
+  testctl::SetClock(1000);
+  d3d8::Pacer pacer;
+  pacer.Wait(true);
+  for (int i = 0; i < 20; ++i) {
+    DWORD due = timeGetTime() + 17;
+    testctl::SetClock(due);  // the present waited for the retrace
+    pacer.Wait(true);
+    EXPECT_EQ(timeGetTime(), due);
+  }
+  std::vector<DWORD> steps;
+  for (int i = 0; i < 40; ++i) {
+    DWORD before = timeGetTime();
+    pacer.Wait(true);  // no wait at all
+    steps.push_back(timeGetTime() - before);
+  }
+  for (int i = 0; i < 29; ++i) EXPECT_EQ(steps[i], 15u) << i;  // 0.9 of a period
+  for (int i = 31; i < 40; ++i) EXPECT_TRUE(steps[i] == 16 || steps[i] == 17) << i;
 }
 
 TEST_F(DeviceTest, CreateDeviceJudgesItsArguments) {
