@@ -11,23 +11,19 @@ set -uo pipefail
 game=$(readlink -f "$1")
 source_dir=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/ballgame_damaged.XXXXXX")
-xvfb_pid=""
-game_pid=""
 failures=0
 cases=0
+# shellcheck source=tests/e2e/xserver.sh
+. "$(dirname "$0")/xserver.sh"
 
+# A hung game may not hear SIGTERM.
 cleanup() {
   [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
-trap cleanup EXIT
 
-# Seconds since the start, with a fraction.
-now() { date +%s.%N; }
-before() { awk -v a="$(now)" -v b="$1" 'BEGIN { exit !(a < b) }'; }
-deadline() { awk -v a="$(now)" -v s="$1" 'BEGIN { printf "%.3f", a + s }'; }
 since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.1f", a - b }'; }
 
 # Box appearance allows for a slow shared machine (the sanitizer build, the
@@ -36,15 +32,7 @@ box_wait=60
 end_wait=10
 start_wait=10
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -br 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-until_time=$(deadline 30)
-while [ ! -s "$work/display" ]; do
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
-  before "$until_time" || { echo "FAIL: Xvfb gave no display number" >&2; exit 1; }
-  sleep 0.1
-done
-display=":$(tr -d '[:space:]' <"$work/display")"
+start_xvfb 640x480
 
 x() { DISPLAY=$display "$@"; }
 

@@ -37,7 +37,9 @@ start_xvfb() {
   shown_at="+$(((w - shown_w) / 2))+$(((h - shown_h) / 2))"
   screen_size=$1
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -br 3>"$work/display" 2>"$work/xvfb.log" &
+  # -noreset: else the server resets when its last client leaves, and a
+  # game started just then finds no display.
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -br -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   local until_time
   until_time=$(deadline 30)
