@@ -127,9 +127,13 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
     sdl::Screen* screen = nullptr;
     if (!presenter_->lost && sdl::IsShowing(window_)) screen = sdl::ScreenOf(window_, kWidth, kHeight);
     bool retrace = false;
-    bool shown = screen && (screen->renderer ? (retrace = ShowByRenderer(screen, sdl::WindowOf(window_), back_.data()),
-                                                true)
-                                             : ShowOnSurface(screen));
+    bool shown = false;
+    if (screen && screen->renderer) {
+      retrace = ShowByRenderer(screen, sdl::WindowOf(window_), back_.data());
+      shown = true;
+    } else if (screen) {
+      shown = ShowOnSurface(screen);
+    }
     presenter_->pacer.Wait(retrace);
     if (!shown) {
       presenter_->lost = true;
