@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/assets/asset_files.h"
+#include "tests/support/temp.h"
 
 extern char** environ;
 
@@ -26,9 +27,8 @@ int RunGenerator(const std::string& out_dir) {
 }
 
 TEST(Generator, MakesExactlyTheCommittedFiles) {
-  char pattern[] = "/tmp/assetgen-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const std::string dir = testsupport::TempDir("assetgen-");
+  ASSERT_FALSE(dir.empty());
   ASSERT_EQ(RunGenerator(dir), 0) << ASSETGEN_PATH;
 
   std::vector<std::string> files;
@@ -44,7 +44,6 @@ TEST(Generator, MakesExactlyTheCommittedFiles) {
     EXPECT_TRUE(made == committed) << file << " differs from the committed file from byte " << first
                                    << " (run assetgen on the repository root to remake it)";
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/assets/asset_files.h"
+#include "tests/support/temp.h"
 
 namespace {
 
@@ -145,12 +146,9 @@ Rendering Render(const char* name, double seconds) {
   Rendering out;
   const std::string font = SoundFont();
   EXPECT_NE(font, "") << "no TimGM6mb SoundFont: install timgm6mb-soundfont (scripts/setup)";
-  char file[] = "/tmp/assets-music-XXXXXX";
-  const int fd = mkstemp(file);
-  EXPECT_GE(fd, 0);
-  close(fd);
+  const std::string file = testsupport::TempDir("assets-music-") + "/music.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file, 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);
   EXPECT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
   EXPECT_NE(Mix_Init(MIX_INIT_MID) & MIX_INIT_MID, 0) << Mix_GetError();
@@ -180,7 +178,7 @@ Rendering Render(const char* name, double seconds) {
   Mix_Quit();
   SDL_Quit();
   const std::vector<uint8_t> bytes = assets::ReadFile(file);
-  std::remove(file);
+  std::remove(file.c_str());
   EXPECT_GE(g_music_start, 0) << "the music never started";
   EXPECT_GE(g_music_end, 0) << "the capture never ended";
   if (g_music_start >= 0 && g_music_end > g_music_start && static_cast<size_t>(g_music_end) <= bytes.size()) {

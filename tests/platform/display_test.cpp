@@ -9,6 +9,7 @@
 
 #include "platform/sdl/sdl.h"
 #include "platform/win32.h"
+#include "tests/support/temp.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ TEST(NoDisplay, NoWindowOpensAndTheReasonIsSaidOnce) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   // An empty runtime folder: no Wayland display to find there either.
-  const char* tmp = getenv("TMPDIR");
-  std::string runtime = std::string(tmp && *tmp ? tmp : "/tmp") + "/ballgame_runtime_XXXXXX";
-  ASSERT_NE(mkdtemp(&runtime[0]), nullptr);
+  const std::string runtime = testsupport::TempDir("ballgame_runtime_");
+  ASSERT_FALSE(runtime.empty());
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 
   WNDCLASSEXA wc = {};
@@ -42,7 +42,6 @@ TEST(NoDisplay, NoWindowOpensAndTheReasonIsSaidOnce) {
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Count(said, "video: no display"), 1u) << said;
   EXPECT_FALSE(sdl::VideoRunning());
-  rmdir(runtime.c_str());
 }
 
 }  // namespace

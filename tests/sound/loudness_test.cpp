@@ -24,6 +24,7 @@
 #include "sound/dmusic.h"
 #include "sound/segment.h"
 #include "tests/sound/fixture.h"
+#include "tests/support/temp.h"
 
 namespace soundtest {
 namespace {
@@ -120,11 +121,9 @@ class Loudness : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
-    char name[] = "/tmp/ballgame_loudness_XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    file_ = name;
+    const std::string dir = testsupport::TempDir("ballgame_loudness_");
+    ASSERT_FALSE(dir.empty());
+    file_ = dir + "/mix.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
@@ -146,7 +145,6 @@ class Loudness : public SoundTest {
     g_release = true;
     ReleaseSegments();
     ReleaseDMusic();
-    if (!file_.empty()) std::remove(file_.c_str());
   }
 
   // Runs the script and returns what it captured, stereo interleaved.
