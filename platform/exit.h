@@ -1,5 +1,6 @@
-// The process's exit status, settled from what the platform saw of the run:
-// the game's entry returns 0 whichever way the run ended.
+// How the process ends: its exit status, settled from what the platform saw
+// of the run (the game's entry returns 0 whichever way the run ended), and
+// its children going with it.
 #pragma once
 
 namespace platform {
@@ -12,5 +13,9 @@ int ExitStatus(int entryResult);
 // message.
 void NoteBox();
 void NoteQuitTaken();
+
+// Every child process made from now on (SDL shows its message boxes from
+// one) is killed when the game ends, however it ends: no box outlives it.
+void EndChildrenWithTheGame();
 
 }  // namespace platform

@@ -12,6 +12,7 @@ char g_instance;
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::EndChildrenWithTheGame();
   // The command line without the program's name, words separated by spaces.
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

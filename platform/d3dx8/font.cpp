@@ -1,6 +1,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/d3dx8.h"
@@ -85,6 +86,9 @@ Font* Font::Create(d3d8::Device* device, const LOGFONTA& description, HRESULT* r
     *result = S_OK;
     return font;
   }
+  // The game runs on without its texts; the log says why they are missing.
+  fprintf(stderr, "D3DXCreateFontIndirect: no font found for \"%s\" nor any other face; no text will show\n",
+          family.c_str());
   font->Release();
   return nullptr;
 }

@@ -1,42 +1,28 @@
 // Pictures into textures: BMP files read by SDL, keyed and stored as
 // A1R5G5B5 with a full chain of box-filtered mip levels.
 #include <SDL.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/d3d8/texture.h"
 #include "platform/d3dx8.h"
 #include "platform/d3dx8/bmp.h"
+#include "platform/sdl/file.h"
 #include "platform/testing.h"
 
 namespace {
 
 constexpr HRESULT kInvalidData = static_cast<HRESULT>(0x88760B59L);  // the file is no picture we read
-constexpr long long kMaxFileSize = 128ll << 20;
+constexpr size_t kMaxFileSize = 128u << 20;
 
 using Level = d3d8::Texture::Level;
 
 HRESULT Refuse(const char* file, const char* problem, HRESULT result) {
   std::fprintf(stderr, "D3DXCreateTextureFromFileExA: %s: %s\n", file ? file : "(no name)", problem);
   return result;
-}
-
-// The whole file, or false when it cannot be read.
-bool ReadFile(const char* name, std::vector<unsigned char>* bytes, const char** problem) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name, "rb"), std::fclose);
-  struct stat st;
-  if (!f || fstat(fileno(f.get()), &st) != 0) return *problem = std::strerror(errno), false;
-  if (!S_ISREG(st.st_mode)) return *problem = "not a file", false;
-  if (st.st_size > kMaxFileSize) return *problem = "file too large", false;
-  bytes->resize(static_cast<size_t>(st.st_size));
-  if (!bytes->empty() && std::fread(bytes->data(), 1, bytes->size(), f.get()) != bytes->size())
-    return *problem = "cannot read the file", false;
-  return true;
 }
 
 uint16_t Texel(Uint8 r, Uint8 g, Uint8 b) { return 0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3; }
@@ -132,8 +118,10 @@ HRESULT D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 device, LPCSTR srcFile, U
     return Refuse(srcFile, "texture format not available", D3DERR_INVALIDCALL);
 
   std::vector<unsigned char> bytes;
+  std::string unread;
+  if (!sdl::ReadRegularFile(srcFile, kMaxFileSize, &bytes, &unread))
+    return Refuse(srcFile, unread.c_str(), D3DERR_INVALIDCALL);
   const char* problem = nullptr;
-  if (!ReadFile(srcFile, &bytes, &problem)) return Refuse(srcFile, problem, D3DERR_INVALIDCALL);
   if ((problem = d3dx8::CheckBmp(bytes.data(), bytes.size()))) return Refuse(srcFile, problem, kInvalidData);
 
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(

@@ -6,33 +6,13 @@
 
 #include "platform/dmusic/classes.h"
 #include "platform/dmusic/objects.h"
+#include "platform/sdl/file.h"
 #include "platform/testing.h"
 
 namespace dmusic {
 namespace {
 
-constexpr long kLargestFile = 64L << 20;  // far past any piece or effect
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
-  FILE* file = fopen(path.c_str(), "rb");
-  struct stat st;
-  if (!file || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-    *reason = file ? "not a file" : strerror(errno);
-    if (file) fclose(file);
-    return false;
-  }
-  if (st.st_size > kLargestFile) {
-    *reason = "too large";
-    fclose(file);
-    return false;
-  }
-  bytes->resize(static_cast<size_t>(st.st_size));
-  size_t got = bytes->empty() ? 0 : fread(bytes->data(), 1, bytes->size(), file);
-  bool whole = got == bytes->size() && !ferror(file);
-  fclose(file);
-  if (!whole) *reason = "read error";
-  return whole;
-}
+constexpr size_t kLargestFile = 64u << 20;  // far past any piece or effect
 
 // A music piece or a wave, told by its first bytes and checked whole.
 bool CheckContent(Content* content, std::string* reason) {
@@ -90,7 +70,7 @@ class Loader : public com::RefCounted<IDirectMusicLoader8> {
     std::string path = name[0] == '/' || directory_.empty() ? name : directory_ + "/" + name;
     Content content;
     std::string reason;
-    bool read = ReadFile(path, &content.bytes, &reason);
+    bool read = sdl::ReadRegularFile(path, kLargestFile, &content.bytes, &reason);
     if (!read || !CheckContent(&content, &reason)) {
       fprintf(stderr, "sound: %s: %s\n", path.c_str(), reason.c_str());
       return read ? kBadFile : kFileNotFound;

@@ -1,11 +1,14 @@
 // System services: debug output, message boxes, text and small helpers.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -24,6 +27,44 @@ void WINAPI OutputDebugStringA(LPCSTR text) {
   fputs(line.c_str(), stderr);
   fflush(stderr);
 }
+
+namespace {
+
+// While a box waits, SDL's own handlers only note a quit that nobody reads
+// until the box is closed. The run has failed already: a request to end it
+// ends it at once, and the box's process goes with the game.
+extern "C" void EndDuringBox(int signal) {
+  static const char kTerm[] = "ended by SIGTERM while an error box showed\n";
+  static const char kInt[] = "ended by SIGINT while an error box showed\n";
+  if (signal == SIGTERM)
+    (void)!write(STDERR_FILENO, kTerm, sizeof(kTerm) - 1);
+  else
+    (void)!write(STDERR_FILENO, kInt, sizeof(kInt) - 1);
+  _exit(1);
+}
+
+// For as long as it lives, SIGTERM and SIGINT end the game.
+class EndOnSignals {
+ public:
+  EndOnSignals() {
+    struct sigaction end = {};
+    end.sa_handler = EndDuringBox;
+    sigemptyset(&end.sa_mask);
+    sigaction(SIGTERM, &end, &term_);
+    sigaction(SIGINT, &end, &int_);
+  }
+  ~EndOnSignals() {
+    sigaction(SIGTERM, &term_, nullptr);
+    sigaction(SIGINT, &int_, nullptr);
+  }
+  EndOnSignals(const EndOnSignals&) = delete;
+  EndOnSignals& operator=(const EndOnSignals&) = delete;
+
+ private:
+  struct sigaction term_ = {}, int_ = {};
+};
+
+}  // namespace
 
 int WINAPI MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
   testctl::hook::Record("MessageBoxA");
@@ -50,6 +91,7 @@ int WINAPI MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
   box.numbuttons = 1;
   box.buttons = &ok;
   int pressed = 0;
+  EndOnSignals endOnSignals;
   if (SDL_ShowMessageBox(&box, &pressed) != 0) fprintf(stderr, "message box: %s\n", SDL_GetError());
   return IDOK;
 }
@@ -100,17 +142,27 @@ void WINAPI Sleep(DWORD milliseconds) {
 }
 
 DWORD WINAPI GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof(cwd))) return 0;
+  std::unique_ptr<char, void (*)(void*)> cwd(getcwd(nullptr, 0), free);
+  if (!cwd) {
+    // A deleted working folder reads as "No such file or directory".
+    fprintf(stderr, "GetCurrentDirectoryA: the working folder cannot be read: %s\n", strerror(errno));
+    return 0;
+  }
   // The caller reads the path in code page 932, as it reads every text.
   std::string path;
-  if (!sdl::Cp932FromUtf8(cwd, &path)) {
-    fprintf(stderr, "GetCurrentDirectoryA: %s: the folder's name has characters outside code page 932\n", cwd);
+  if (!sdl::Cp932FromUtf8(cwd.get(), &path)) {
+    fprintf(stderr, "GetCurrentDirectoryA: %s: the folder's name has characters outside code page 932\n", cwd.get());
     return 0;
   }
   DWORD length = static_cast<DWORD>(path.size());
-  // Too small a buffer: the size it needs, with the terminating zero.
-  if (!buffer || bufferLength <= length) return length + 1;
+  // Too small a buffer: the size it needs, with the terminating zero. Asked
+  // with no buffer, that is the answer; with one, the caller meant to read it.
+  if (!buffer || bufferLength <= length) {
+    if (buffer && bufferLength > 0)
+      fprintf(stderr, "GetCurrentDirectoryA: %s: the path needs %u bytes with its terminating zero; the buffer holds %u\n",
+              cwd.get(), static_cast<unsigned>(length + 1), static_cast<unsigned>(bufferLength));
+    return length + 1;
+  }
   memcpy(buffer, path.c_str(), length + 1);
   return length;
 }

@@ -1,6 +1,9 @@
 // System services: text conversion, formatting, debug lines, boxes, clock.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -98,6 +101,33 @@ TEST(SystemTest, CurrentDirectoryComesInCodePage932) {
   ASSERT_EQ(chdir("/"), 0);
 }
 
+// Each way the folder cannot be given says why on stderr; asking only for
+// the size needed says nothing.
+TEST(SystemTest, CurrentDirectoryFailuresSayWhy) {
+  const std::string gone = testsupport::TempDir("ballgame_dir_") + "/gone";
+  ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  const DWORD needed = static_cast<DWORD>(gone.size() + 1);
+  char dir[MAX_PATH];
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), needed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(GetCurrentDirectoryA(needed - 1, dir), needed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "GetCurrentDirectoryA: " + gone + ": the path needs " + std::to_string(needed) +
+                " bytes with its terminating zero; the buffer holds " + std::to_string(needed - 1) + "\n");
+
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(GetCurrentDirectoryA(MAX_PATH, dir), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "GetCurrentDirectoryA: the working folder cannot be read: No such file or directory\n");
+  ASSERT_EQ(chdir("/"), 0);
+}
+
 // Many lines a second: the test controls hear them all, stderr only when
 // BALLGAME_DEBUG=1 asks for them, in UTF-8.
 TEST(SystemTest, DebugLinesGoToStderrOnlyWhenAsked) {
@@ -148,6 +178,34 @@ TEST(ExitStatus, OneAfterAnErrorBox) {
   MSG msg;
   ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
   EXPECT_EQ(platform::ExitStatus(0), 1);
+}
+
+// A child the game makes (as SDL does for each box), and any child of that
+// child, ends when the process that made it ends: here the test's grandchild,
+// once its parent has gone.
+TEST(ChildProcesses, EndWithTheProcessThatMadeThem) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // orphans are handed to this test
+  platform::EndChildrenWithTheGame();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t parent = fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    pid_t child = fork();
+    if (child == 0) {
+      sleep(10);
+      _exit(0);
+    }
+    _exit(write(fds[1], &child, sizeof(child)) == sizeof(child) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(parent, &status, 0), parent);
+  pid_t child = 0;
+  ASSERT_EQ(read(fds[0], &child, sizeof(child)), static_cast<ssize_t>(sizeof(child)));
+  close(fds[0]);
+  close(fds[1]);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 }
 
 TEST(SystemTest, ClockIsMonotonicUntilATestSetsIt) {

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/dmusic.h"
 #include "platform/dmusic/objects.h"
 #include "platform/testing.h"
 #include "tests/sound/fixture.h"
+#include "tests/support/temp.h"
 
 namespace soundtest {
 namespace {
@@ -98,23 +100,30 @@ class StandIn : public SoundTest {
   IDirectMusicLoader8* loader_ = nullptr;
 };
 
+using testsupport::NotAFile;
+
 struct BadFile {
   const char* name;
   std::string bytes;  // none: the file is not there
   bool exists;
   const char* reason;  // on stderr after the file's path
+  std::optional<NotAFile> notAFile = std::nullopt;  // made in the file's place
 };
 
 class LoaderRefuses : public StandIn, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(LoaderRefuses, AFileThatIsNotWholeMusicOrWaveOrWouldNotPlay) {
   const BadFile& f = GetParam();
-  if (f.exists) {
+  if (f.notAFile) {
+    ASSERT_TRUE(testsupport::MakeNotAFile(dir_ + "/" + f.name, *f.notAFile));
+  } else if (f.exists) {
     ASSERT_TRUE(WriteFile(dir_ + "/" + f.name, f.bytes));
   }
   IDirectMusicSegment8* segment;
   ::testing::internal::CaptureStderr();
+  alarm(10);  // a loader that waits on the pipe ends the test here, not at its time-out
   HRESULT hr = Load(f.name, &segment);
+  alarm(0);
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_LT(hr, 0);
   EXPECT_EQ(segment, nullptr);
@@ -136,6 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
     Files, LoaderRefuses,
     ::testing::Values(
         BadFile{"missing", "", false, "No such file"}, BadFile{"empty", "", true, "empty file"},
+        // Nothing in a file's place that is no file is waited on or read.
+        BadFile{"fifo", "", false, "not a regular file", NotAFile::kFifo},
+        BadFile{"folder", "", false, "not a regular file", NotAFile::kFolder},
+        BadFile{"device", "", false, "not a regular file", NotAFile::kDevice},
+        BadFile{"socket", "", false, "not a regular file", NotAFile::kSocket},
         BadFile{"text", "just some words here", true, "neither a standard MIDI file nor a WAV file"},
         BadFile{"header_only", Midi(96, {}).substr(0, 10), true, "MIDI header cut off"},
         BadFile{"truncated_midi", Midi(96, {kNote + kEnd}).substr(0, 20), true, "file ends before track 1 of 1"},

@@ -221,7 +221,13 @@ struct MachineCase {
   const char* name;
   std::vector<const char*> files;
   const char* outcome;  // the family found, or "failed"
+  const char* said = "";  // on stderr before the outcome
 };
+
+// Found no face: a line says which face was asked for ("ＭＳ Ｐ明朝" in UTF-8).
+const char kNoFontLine[] =
+    "D3DXCreateFontIndirect: no font found for \"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE6\x98\x8E\xE6\x9C\x9D\" "
+    "nor any other face; no text will show\n";
 
 // Makes a font with fontconfig reading the given set-up, says what came of
 // it and ends the process.
@@ -262,11 +268,11 @@ TEST_P(MachineTest, FallsBackToWhatTheMachineHas) {
 
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CreateWithFontsOf(config, dev), ::testing::ExitedWithCode(0),
-              std::string("outcome=") + c.outcome + "\n");
+              std::string(c.said) + "outcome=" + c.outcome + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, MachineTest,
-                         ::testing::Values(MachineCase{"none", {}, "failed"},
+                         ::testing::Values(MachineCase{"none", {}, "failed", kNoFontLine},
                                            MachineCase{"mincho", {kIpaMincho}, "IPAMincho"},
                                            MachineCase{"latin", {kDejaVuSerif}, "DejaVu Serif"}),
                          [](const ::testing::TestParamInfo<MachineCase>& info) { return info.param.name; });

@@ -2,12 +2,14 @@
 // chain, and files that must fail without harm.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/d3dx8.h"
 #include "platform/testing.h"
+#include "tests/support/temp.h"
 #include "tests/texture/fixture.h"
 
 namespace {
@@ -168,6 +170,30 @@ TEST_F(Loader, BrokenFilesFailAndTheSlotKeepsWhatItHeld) {
   rmdir(folder.c_str());
   EXPECT_EQ(texture, kHeld);
 }
+
+// Nothing in a picture's place that is no file is waited on or read.
+class NotAFileInPlace : public Loader, public ::testing::WithParamInterface<testsupport::NotAFile> {};
+
+TEST_P(NotAFileInPlace, IsRefusedAtOnceWithItsReason) {
+  const std::string path = testsupport::TempDir("texture_") + "/Start.bmp";
+  ASSERT_TRUE(testsupport::MakeNotAFile(path, GetParam()));
+  texture = kHeld;
+  ::testing::internal::CaptureStderr();
+  alarm(10);  // a loader that waits on the pipe ends the test here, not at its time-out
+  HRESULT hr = Load(path);
+  alarm(0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "D3DXCreateTextureFromFileExA: " + path + ": not a regular file\n");
+  EXPECT_LT(hr, 0);
+  EXPECT_EQ(texture, kHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAFileInPlace,
+                         ::testing::Values(testsupport::NotAFile::kFifo, testsupport::NotAFile::kFolder,
+                                           testsupport::NotAFile::kDevice, testsupport::NotAFile::kSocket),
+                         [](const ::testing::TestParamInfo<testsupport::NotAFile>& info) {
+                           return std::string(testsupport::Name(info.param));
+                         });
 
 TEST_F(Loader, NoDeviceIsAnInvalidCall) {
   std::string path = fixture::WriteBmp("any.bmp", fixture::Rgb(1, 1, [](int, int) { return 0u; }));
