@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <complex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -315,6 +316,38 @@ Level Measure(const std::vector<int16_t>& s, size_t from, size_t to) {
 }
 double Db(double x) { return 20 * std::log10(std::max(x, 1e-9)); }
 
+// Magnitude spectra of the left channel, 4096-frame windows a hop apart,
+// from the frame at: the notes, whatever their phase.
+std::vector<std::vector<double>> Spectra(const std::vector<int16_t>& s, size_t at, size_t frames) {
+  constexpr size_t kSize = 4096;
+  std::vector<std::vector<double>> out;
+  for (size_t w = at; w + kSize <= at + frames && (w + kSize) * 2 <= s.size(); w += kSize / 2) {
+    std::vector<std::complex<double>> x(kSize);
+    for (size_t i = 0; i < kSize; ++i) x[i] = s[(w + i) * 2] * (0.5 - 0.5 * std::cos(2 * M_PI * i / kSize));
+    for (size_t i = 1, j = 0; i < kSize; ++i) {  // bit reversal
+      size_t bit = kSize >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j ^= bit;
+      if (i < j) std::swap(x[i], x[j]);
+    }
+    for (size_t len = 2; len <= kSize; len <<= 1) {
+      std::complex<double> step = std::polar(1.0, -2 * M_PI / len);
+      for (size_t i = 0; i < kSize; i += len) {
+        std::complex<double> turn = 1;
+        for (size_t k = 0; k < len / 2; ++k, turn *= step) {
+          std::complex<double> u = x[i + k], v = x[i + k + len / 2] * turn;
+          x[i + k] = u + v;
+          x[i + k + len / 2] = u - v;
+        }
+      }
+    }
+    std::vector<double> m(kSize / 2);
+    for (size_t i = 0; i < kSize / 2; ++i) m[i] = std::abs(x[i]);
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
 int Compare(const std::string& a, const std::string& b) {
   std::string ra = Read(a), rb = Read(b);
   std::vector<int16_t> sa(ra.size() / 2), sb(rb.size() / 2);
@@ -355,6 +388,32 @@ int Compare(const std::string& a, const std::string& b) {
     least = std::min(least, best);
   }
   printf("least correlation %.3f\n", least);
+  // The notes: the correlation of the two spectrograms, the second shifted
+  // by the start's offset found above on the first window.
+  int offset = 0;
+  {
+    double best = -1;
+    for (int shift = -4410; shift <= 4410; ++shift) {
+      double xy = 0, xx = 0, yy = 0;
+      for (size_t i = 4410 * 2 + 2 * kRate; i < 2 * 4 * kRate; i += 2 * 7) {
+        double x = sa[i], y = sb[i + 2 * shift];
+        xy += x * y, xx += x * x, yy += y * y;
+      }
+      double c = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+      if (c > best) best = c, offset = shift;
+    }
+  }
+  size_t frames = n / 2 - 2 * 4410;
+  auto x = Spectra(sa, 4410, frames), y = Spectra(sb, static_cast<size_t>(4410 + offset), frames);
+  double xy = 0, xx = 0, yy = 0, worstWindow = 1;
+  for (size_t w = 0; w < std::min(x.size(), y.size()); ++w) {
+    double wxy = 0, wxx = 0, wyy = 0;
+    for (size_t i = 0; i < x[w].size(); ++i) wxy += x[w][i] * y[w][i], wxx += x[w][i] * x[w][i], wyy += y[w][i] * y[w][i];
+    xy += wxy, xx += wxx, yy += wyy;
+    if (wxx > 1e6 && wyy > 1e6) worstWindow = std::min(worstWindow, wxy / std::sqrt(wxx * wyy));
+  }
+  printf("spectra (offset %d frames): correlation %.4f overall, %.4f in the least alike window of 93 ms\n", offset,
+         xy / std::sqrt(xx * yy), worstWindow);
   return 0;
 }
 
