@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "data byte without a status"},
         BadFile{"note_cut_off", Midi(96, {std::string("\x00\x90\x3C", 3)}), true, "channel event cut off"},
         BadFile{"meta_past_track", Midi(96, {std::string("\x00\xFF\x01\x20text", 8)}), true, "meta event cut off"},
-        // What the synthesiser's player would refuse or never finish, and so
-        // loop on without end: each once hung the game.
+        // Pieces that could only loop on the spot, and layouts the
+        // sequencer does not read.
         BadFile{"zero_length", Midi(480, {kEnd}), true, "the piece is 0 ticks long"},
         BadFile{"notes_all_at_zero", Midi(96, {std::string("\x00\x90\x3C\x40\x00\x80\x3C\x40", 8) + kEnd}), true,
                 "the piece is 0 ticks long"},
@@ -162,10 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"chunk_before_track", Midi(96, {}).substr(0, 11) + "\x01" + Midi(96, {}).substr(12) + "XFIH" + Big32(2) +
                                           "ab" + "MTrk" + Big32(12) + kNote + kEnd,
                 true, "a chunk of another kind in place of track 1 of 1"},
-        BadFile{"end_of_track_with_data", Midi(96, {kNote + std::string("\x00\xFF\x2F\x01\x00", 5)}), true,
-                "meta event 0x2f of 1 bytes, not 0"},
-        BadFile{"short_tempo", Midi(96, {std::string("\x00\xFF\x51\x02\x07\xA1", 6) + kNote + kEnd}), true,
-                "meta event 0x51 of 2 bytes, not 3"},
         BadFile{"wave_wrong_form", "RIFF" + Wave(100, 100).substr(4, 4) + "WAVX" + Wave(100, 100).substr(12), true,
                 "neither a standard MIDI file nor a WAV file"},
         BadFile{"wave_truncated_data", Wave(10000, 100), true, "sample data runs past the end of the file"},
@@ -230,6 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                3 * 768},
         Length{"longest_track", Midi(96, {kNote + kEnd, kNote + std::string("\x81\x40\xFF\x2F\x00", 5)}), 3 * 768},
         Length{"no_end_of_track", Midi(96, {kNote}), 768},
+        // Meta events of any length: an end of track with data still ends
+        // it, a tempo of two bytes is no tempo.
+        Length{"end_of_track_with_data", Midi(96, {kNote + std::string("\x00\xFF\x2F\x01\x00", 5)}), 768},
+        Length{"short_tempo", Midi(96, {std::string("\x00\xFF\x51\x02\x07\xA1", 6) + kNote + kEnd}), 768},
         // The finest division: one tick is less than a tick of music time.
         Length{"one_tick", Midi(0x7FFF, {std::string("\x01\xFF\x2F\x00", 4)}), 1}),
     [](const ::testing::TestParamInfo<Length>& info) { return std::string(info.param.name); });
@@ -276,9 +276,9 @@ TEST_F(StandIn, ANewPrimarySegmentReplacesTheOnePlaying) {
   EXPECT_EQ(Play(second, 0), S_OK);
   EXPECT_EQ(first->AddRef(), 2u) << "let go once replaced";
   first->Release();
-  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_TRUE(dmusic::MusicPlaying());
   EXPECT_EQ(performance_->Stop(nullptr, nullptr, 0, 0), S_OK);
-  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_FALSE(dmusic::MusicPlaying());
   for (IDirectMusicSegment8* s : {first, second}) {
     s->Unload(performance_);
     s->Release();
@@ -301,12 +301,11 @@ TEST_F(StandIn, ADownloadedSegmentKeepsItsPerformance) {
   performance_->CloseDown();
   performance_->Release();
   performance_ = nullptr;
-  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_FALSE(dmusic::MusicPlaying());
   music->Release();
 }
 
-// The mixer reports a piece as ended only some seconds after its last note,
-// so this waits in real time.
+// Waits in real time, over many passes of the piece.
 class Repeating : public StandIn, public ::testing::WithParamInterface<DWORD> {};
 
 TEST_P(Repeating, APieceRepeatsWithoutEndOnlyWhenAskedTo) {
@@ -317,7 +316,7 @@ TEST_P(Repeating, APieceRepeatsWithoutEndOnlyWhenAskedTo) {
   ASSERT_EQ(music->Download(performance_), S_OK);
   ASSERT_EQ(Play(music, 0), S_OK);
   SDL_Delay(6000);
-  EXPECT_EQ(Mix_PlayingMusic() != 0, endless);
+  EXPECT_EQ(dmusic::MusicPlaying() != 0, endless);
   performance_->Stop(nullptr, nullptr, 0, 0);
   music->Unload(performance_);
   music->Release();
@@ -328,9 +327,8 @@ INSTANTIATE_TEST_SUITE_P(Repeats, Repeating, ::testing::Values(DMUS_SEG_REPEAT_I
                            return std::string(info.param ? "Endless" : "Once");
                          });
 
-// Pieces that end almost where they start loop as any other: the player's
-// time moves on between restarts, so nothing spins, floods its warnings or
-// keeps the stop from coming.
+// Pieces that end almost where they start loop as any other: nothing spins,
+// floods its warnings or keeps the stop from coming.
 class ShortLoop : public StandIn, public ::testing::WithParamInterface<Length> {};
 
 TEST_P(ShortLoop, PlaysWithoutEndAndStopsAtOnce) {
@@ -342,9 +340,9 @@ TEST_P(ShortLoop, PlaysWithoutEndAndStopsAtOnce) {
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(Play(music, 0), S_OK);
   SDL_Delay(1000);
-  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_TRUE(dmusic::MusicPlaying());
   EXPECT_EQ(performance_->Stop(nullptr, nullptr, 0, 0), S_OK);
-  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_FALSE(dmusic::MusicPlaying());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   music->Unload(performance_);
   music->Release();
