@@ -66,6 +66,17 @@ void Log(int level, const char* message, void*) {
   fprintf(stderr, "sound: synthesiser: %s\n", message);
 }
 
+// The size a RIFF file's header gives it, header included.
+uint64_t RiffSize(const std::string& path) {
+  uint8_t header[8] = {};
+  FILE* file = fopen(path.c_str(), "rb");
+  if (!file) return 0;
+  size_t got = fread(header, 1, sizeof(header), file);
+  fclose(file);
+  if (got != sizeof(header)) return 0;
+  return 8 + (uint64_t(header[7]) << 24 | uint64_t(header[6]) << 16 | uint64_t(header[5]) << 8 | header[4]);
+}
+
 void TakeLog() {
   static bool taken = [] {
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) fluid_set_log_function(level, Log, nullptr);
@@ -160,6 +171,10 @@ bool Music::Ready() {
     reason = "not a file";
   } else if (!fluid_is_soundfont(path.c_str())) {
     reason = "not a SoundFont (SF2) file";
+  } else if (uint64_t whole = RiffSize(path); whole > uint64_t(st.st_size)) {
+    // Found here: FluidSynth would hand it on to its other loader, which
+    // says more on stderr of its own.
+    reason = "cut short: " + std::to_string(st.st_size) + " of " + std::to_string(whole) + " bytes";
   } else {
     fluid_settings_t* settings = new_fluid_settings();
     fluid_synth_t* synth = nullptr;
