@@ -91,6 +91,15 @@ class StandIn : public SoundTest {
     EXPECT_EQ(Load(name, &segment), S_OK) << name;
     return segment;
   }
+  // The same, set up as the game sets up its music, and downloaded.
+  IDirectMusicSegment8* Looping(const std::string& name, const std::string& bytes) {
+    IDirectMusicSegment8* segment = Made(name, bytes);
+    if (!segment) return nullptr;
+    EXPECT_EQ(segment->SetLoopPoints(0, 0), S_OK);
+    EXPECT_EQ(segment->SetRepeats(DMUS_SEG_REPEAT_INFINITE), S_OK);
+    EXPECT_EQ(segment->Download(performance_), S_OK);
+    return segment;
+  }
   HRESULT Play(IDirectMusicSegment8* segment, DWORD flags) {
     return performance_->PlaySegmentEx(segment, nullptr, nullptr, flags, 0, nullptr, nullptr, nullptr);
   }
@@ -334,11 +343,8 @@ INSTANTIATE_TEST_SUITE_P(Repeats, Repeating, ::testing::Values(DMUS_SEG_REPEAT_I
 class ShortLoop : public StandIn, public ::testing::WithParamInterface<Length> {};
 
 TEST_P(ShortLoop, PlaysWithoutEndAndStopsAtOnce) {
-  IDirectMusicSegment8* music = Made("short.mid", GetParam().file);
+  IDirectMusicSegment8* music = Looping("short.mid", GetParam().file);
   ASSERT_NE(music, nullptr);
-  ASSERT_EQ(music->SetLoopPoints(0, 0), S_OK);
-  ASSERT_EQ(music->SetRepeats(DMUS_SEG_REPEAT_INFINITE), S_OK);
-  ASSERT_EQ(music->Download(performance_), S_OK);
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(Play(music, 0), S_OK);
   SDL_Delay(1000);
@@ -413,11 +419,8 @@ class HardPiece : public StandIn, public ::testing::WithParamInterface<Hard> {
 };
 
 TEST_P(HardPiece, SoundsStopsAtOnceAndSaysNothing) {
-  IDirectMusicSegment8* music = Made("hard.mid", GetParam().file);
+  IDirectMusicSegment8* music = Looping("hard.mid", GetParam().file);
   ASSERT_NE(music, nullptr);
-  ASSERT_EQ(music->SetLoopPoints(0, 0), S_OK);
-  ASSERT_EQ(music->SetRepeats(DMUS_SEG_REPEAT_INFINITE), S_OK);
-  ASSERT_EQ(music->Download(performance_), S_OK);
   Mix_SetPostMix(CountSound, nullptr);
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(Play(music, 0), S_OK);
