@@ -127,6 +127,12 @@ class Segment : public com::RefCounted<IDirectMusicSegment8> {
   const std::string& name() const { return name_; }
   bool music() const { return content_.music; }
   DWORD repeats() const { return repeats_; }
+  // True the first time only.
+  bool FirstRefusalAsEffect() {
+    bool first = !refusedAsEffect_;
+    refusedAsEffect_ = true;
+    return first;
+  }
   // What plays, once downloaded to the given performance; else null.
   const Piece* MusicFor(const Performance* performance) const;
   Mix_Chunk* ChunkFor(const Performance* performance) const;
@@ -137,6 +143,7 @@ class Segment : public com::RefCounted<IDirectMusicSegment8> {
   std::string name_;
   Content content_;
   DWORD repeats_ = 0;
+  bool refusedAsEffect_ = false;
   Performance* downloaded_ = nullptr;  // holds a reference while downloaded
   int downloads_ = 0;
   std::unique_ptr<Piece> music_;  // reads from content_.bytes

@@ -157,8 +157,14 @@ HRESULT Performance::PlaySegmentEx(IUnknown* source, WCHAR* segmentName, IUnknow
   ForgetFinishedEffects();
 
   if (flags & DMUS_SEGF_SECONDARY) {
-    // One music stream: a piece cannot sound over another.
-    if (segment->music()) return E_NOTIMPL;
+    // One music stream: a piece cannot sound over another. The caller tests
+    // no result, so the reason goes to stderr, once for the segment.
+    if (segment->music()) {
+      if (segment->FirstRefusalAsEffect())
+        fprintf(stderr, "sound: %s: an effect must be a wave; this is a MIDI file, which plays only as music\n",
+                segment->name().c_str());
+      return E_NOTIMPL;
+    }
     Mix_Chunk* chunk = segment->ChunkFor(this);
     if (!chunk) return kNotDownloaded;
     int channel = PlayEffect(chunk, ChannelLoops(segment->repeats()));

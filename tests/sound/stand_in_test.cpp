@@ -296,6 +296,19 @@ TEST_F(StandIn, ANewPrimarySegmentReplacesTheOnePlaying) {
   }
 }
 
+TEST_F(StandIn, APieceInPlaceOfAnEffectSaysWhyItIsNotPlayed) {
+  IDirectMusicSegment8* music = Made("effect.mid", Midi(96, {kNote + kEnd}));
+  ASSERT_EQ(music->Download(performance_), S_OK);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Play(music, DMUS_SEGF_SECONDARY), E_NOTIMPL);
+  EXPECT_EQ(Play(music, DMUS_SEGF_SECONDARY), E_NOTIMPL);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "sound: effect.mid: an effect must be a wave; this is a MIDI file, which plays only as music\n");
+  EXPECT_FALSE(dmusic::MusicPlaying());
+  music->Unload(performance_);
+  music->Release();
+}
+
 TEST_F(StandIn, ASegmentPlaysOnlyOnceDownloadedAndUnloadOfNothingIsNoFailure) {
   IDirectMusicSegment8* effect = Made("effect.wav", Wave(4410, 4410));
   EXPECT_EQ(Play(effect, DMUS_SEGF_SECONDARY), dmusic::kNotDownloaded);
