@@ -23,6 +23,11 @@ namespace {
 // - at most 96 voices sound at once; a note past them takes the place of the
 //   least audible. The game's own music needs 39 at most.
 constexpr int kEventsPerBlock = 128;
+// and at most 32 before the synthesiser renders its next 64 frames, or its
+// queue of voice changes overflows and it drops notes; the rest of a larger
+// chord follows 64 frames later.
+constexpr int kEventsPerBatch = 32;
+constexpr int kBatchFrames = 64;
 constexpr int kVoices = 96;
 // The synthesiser's own level, which leaves the effects their room in the mix.
 constexpr double kGain = 1.2;
@@ -295,14 +300,20 @@ void Music::Render(int16_t* out, int frames) {
       Synthesise(out + static_cast<size_t>(done) * channels_, frames - done);
       return;
     }
-    while (haveNext_ && nextFrame_ <= now_ && budget > 0) {
+    int batch = kEventsPerBatch;
+    while (haveNext_ && nextFrame_ <= now_ && budget > 0 && batch > 0) {
       Send(next_);
       --budget;
+      --batch;
       Advance();
     }
-    if (haveNext_ && nextFrame_ <= now_) {  // the limit reached: the piece waits
-      Synthesise(out + static_cast<size_t>(done) * channels_, frames - done);
-      return;
+    const bool behind = haveNext_ && nextFrame_ <= now_;
+    if (behind && (budget == 0 || now_ >= piece_->frames)) {
+      // The block's limit reached, or the pass's end: the piece waits.
+      int count = budget == 0 ? frames - done : std::min(kBatchFrames, frames - done);
+      Synthesise(out + static_cast<size_t>(done) * channels_, count);
+      done += count;
+      continue;
     }
     if (!haveNext_ && now_ >= piece_->frames) {
       if (passes_ > 0 && --passes_ == 0)
@@ -310,7 +321,10 @@ void Music::Render(int16_t* out, int frames) {
       Restart();
       continue;
     }
-    uint64_t until = std::min<uint64_t>(haveNext_ ? nextFrame_ : piece_->frames, now_ + (frames - done));
+    // Behind: the rest of the batch's events follow these frames later.
+    uint64_t next = behind ? std::min<uint64_t>(now_ + kBatchFrames, piece_->frames)
+                           : haveNext_ ? nextFrame_ : piece_->frames;
+    uint64_t until = std::min<uint64_t>(next, now_ + (frames - done));
     int count = static_cast<int>(until - now_);
     Synthesise(out + static_cast<size_t>(done) * channels_, count);
     done += count;
