@@ -95,10 +95,18 @@ void TakeLog() {
 void SetSoundFont(const std::string& path) { g_soundFont = path.empty() ? kDefaultSoundFont : path; }
 
 Walk::Walk(const uint8_t* bytes, const MidiLayout& layout, int rate)
-    : tracks_(layout.tracks.size()), division_(layout.division), rate_(static_cast<uint64_t>(rate)) {
+    : bytes_(bytes), layout_(layout), tracks_(layout.tracks.size()), division_(layout.division),
+      rate_(static_cast<uint64_t>(rate)) {
+  Rewind();
+}
+
+void Walk::Rewind() {
+  longest_ = 0;
+  tempo_ = 500000;
+  tempoTick_ = tempoFrame_ = 0;
   for (size_t i = 0; i < tracks_.size(); ++i) {
-    const uint8_t* begin = bytes + layout.tracks[i].first;
-    tracks_[i].cursor = TrackCursor(begin, begin + layout.tracks[i].second);
+    const uint8_t* begin = bytes_ + layout_.tracks[i].first;
+    tracks_[i].cursor = TrackCursor(begin, begin + layout_.tracks[i].second);
     Peek(i);
   }
 }
@@ -210,11 +218,14 @@ bool Music::Ready() {
 }
 
 void Music::Play(const Piece* piece, int passes) {
+  // Made here, so that the audio thread only ever rewinds it.
+  auto walk = piece ? std::make_unique<Walk>(piece->bytes, piece->layout, piece->rate) : nullptr;
   std::lock_guard<std::mutex> hold(lock_);
   // Every piece starts on a synthesiser as new: its own programs and controllers.
   if (synth_) fluid_synth_system_reset(synth_);
   piece_ = synth_ && passes != 0 ? piece : nullptr;
   passes_ = passes;
+  walk_ = std::move(walk);
   Restart();
   waiting_ = piece_ ? kStartFrames : 0;
 }
@@ -234,10 +245,9 @@ bool Music::Playing() {
 
 void Music::Restart() {
   now_ = 0;
-  walk_.reset();
   haveNext_ = false;
   if (!piece_) return;
-  walk_ = std::make_unique<Walk>(piece_->bytes, piece_->layout, piece_->rate);
+  walk_->Rewind();
   Advance();
 }
 
@@ -285,8 +295,9 @@ void Music::Synthesise(int16_t* out, int frames) {
 }
 
 // Sends what is due at each frame, then renders up to the next event, so
-// that every event sounds at its own frame and a loop joins at the exact
-// frame where its pass ends.
+// that every event reaches the synthesiser at its own frame (which sounds it
+// from its next 64-frame step) and a loop joins at the exact frame where its
+// pass ends.
 void Music::Render(int16_t* out, int frames) {
   int budget = kEventsPerBlock;
   int done = 0;

@@ -21,7 +21,10 @@ namespace dmusic {
 // sample frame; tempo changes are followed on the way.
 class Walk {
  public:
+  // The layout must outlive the walk.
   Walk(const uint8_t* bytes, const MidiLayout& layout, int rate);
+  // Back to the piece's start.
+  void Rewind();
   // The next event to send (a channel event or system exclusive), with its
   // frame from the piece's start; false after the last.
   bool Next(MidiEvent* event, uint64_t* frame);
@@ -37,13 +40,15 @@ class Walk {
     MidiEvent next;
     bool live = false;
   };
+  const uint8_t* bytes_;
+  const MidiLayout& layout_;
   std::vector<Track> tracks_;
   uint64_t longest_ = 0;  // in ticks, of the tracks that ended
   uint64_t division_;
   uint64_t rate_;
-  uint64_t tempo_ = 500000;  // microseconds a quarter note, till a tempo event
-  uint64_t tempoTick_ = 0;
-  uint64_t tempoFrame_ = 0;
+  uint64_t tempo_;  // microseconds a quarter note (half a second till a tempo event)
+  uint64_t tempoTick_;
+  uint64_t tempoFrame_;
 };
 
 class Music {
