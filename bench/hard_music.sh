@@ -3,8 +3,9 @@
 # in Xvfb with SDL's disk driver, as a player would meet it: does the title
 # show, does Space start the match, does Esc end the game, and how much does
 # stderr get.
-#   bench/hard_music.sh GAME BENCH_MUSIC
-# GAME: the built program; BENCH_MUSIC: bench_music, which makes the pieces.
+#   bench/hard_music.sh GAME BENCH_MUSIC [PIECE...]
+# GAME: the built program; BENCH_MUSIC: bench_music, which makes the pieces;
+# PIECE: escape, dense, dense_beats, one_tick_1000, struck_2048 (default all).
 set -uo pipefail
 game=$(realpath "$1")
 maker=$(realpath "$2")
@@ -24,8 +25,18 @@ one() {
   (cd "$folder" && exec env DISPLAY="$display" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$game") \
     >"$log" 2>&1 &
   game_pid=$!
-  local steps
-  steps=$( (wait_for_title >/dev/null && start_match >/dev/null && echo "title, match") 2>/dev/null || echo "stuck")
+  # The title and Space, given 45 s at most.
+  local steps="$work/steps" watch
+  echo stuck >"$steps"
+  ( (wait_for_title >/dev/null && echo "title" >"$steps" && start_match >/dev/null && echo "title, match" >"$steps") \
+     2>/dev/null ) &
+  watch=$!
+  local until_steps
+  until_steps=$(deadline 45)
+  while kill -0 "$watch" 2>/dev/null && before "$until_steps"; do sleep 0.2; done
+  kill "$watch" 2>/dev/null
+  wait "$watch" 2>/dev/null
+  steps=$(cat "$steps")
   sleep 3
   DISPLAY=$display xdotool key Escape
   pressed=$(now)
@@ -45,7 +56,9 @@ one() {
     "$ended" "$code" "$(wc -c <"$log")" "$(wc -l <"$log")"
 }
 
-for piece in escape dense dense_beats one_tick_1000 struck_2048; do
+pieces=("${@:3}")
+[ ${#pieces[@]} -gt 0 ] || pieces=(escape dense dense_beats one_tick_1000 struck_2048)
+for piece in "${pieces[@]}"; do
   one "$piece" miyabi.mid
   one "$piece" chageki_gm.mid
 done

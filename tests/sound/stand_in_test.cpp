@@ -531,6 +531,41 @@ TEST_F(StandIn, ALoopJoinsAtTheExactFrameWithNoGap) {
   music->Release();
 }
 
+// The synthesiser's warnings (here: a bank the SoundFont lacks, asked for
+// every 16 ticks) are for a developer: on stderr only with BALLGAME_DEBUG=1,
+// and then one of a kind a second.
+TEST_F(StandIn, SynthesiserWarningsOnlyWhenAskedForAndOneOfAKindASecond) {
+  std::string track;
+  for (int i = 0; i < 400; ++i) track += std::string("\x00\xB0\x00\x77\x00\xC0\x05\x00\x90\x3C\x40\x10\x80\x3C\x40", 15);
+  IDirectMusicSegment8* music = Looping("banks.mid", Midi(96, {track + kEnd}));
+  ASSERT_NE(music, nullptr);
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "BALLGAME_DEBUG=1" : "no BALLGAME_DEBUG");
+    if (debug)
+      setenv("BALLGAME_DEBUG", "1", 1);
+    else
+      unsetenv("BALLGAME_DEBUG");
+    ::testing::internal::CaptureStderr();
+    const Uint64 start = SDL_GetTicks64();
+    ASSERT_EQ(Play(music, 0), S_OK);
+    SDL_Delay(2500);
+    EXPECT_EQ(performance_->Stop(nullptr, nullptr, 0, 0), S_OK);
+    const double seconds = (SDL_GetTicks64() - start) / 1000.0;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const long lines = std::count(said.begin(), said.end(), '\n');
+    if (!debug) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_GE(lines, 1) << said;
+    EXPECT_LE(lines, static_cast<long>(seconds) + 1) << said;
+    EXPECT_EQ(said.rfind("sound: synthesiser: Instrument not found on channel 0", 0), 0u) << said;
+  }
+  unsetenv("BALLGAME_DEBUG");
+  music->Unload(performance_);
+  music->Release();
+}
+
 // A SoundFont that is not there or not one fails the download of a piece,
 // with a line that names it; nothing plays silent music on.
 struct Font {
