@@ -15,7 +15,9 @@ uint16_t Big16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 uint32_t Little32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 uint16_t Little16(const uint8_t* p) { return uint16_t(p[1] << 8 | p[0]); }
 
-constexpr int kMaxTracks = 127;  // far more than a piece needs
+// Far more than a piece needs; the sequencer looks at every track for each
+// event it sends, so this also bounds a block's work.
+constexpr int kMaxTracks = 127;
 // Waves: what converts to the mixer's format in well under 512 MB.
 constexpr int kMinRate = 8000;
 constexpr int kMaxRate = 192000;
