@@ -15,13 +15,14 @@ uint16_t Big16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 uint32_t Little32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 uint16_t Little16(const uint8_t* p) { return uint16_t(p[1] << 8 | p[0]); }
 
-constexpr int kMaxTracks = 127;  // the player takes no more
+// Far more than a piece needs; the sequencer looks at every track for each
+// event it sends, so this also bounds a block's work.
+constexpr int kMaxTracks = 127;
 // Waves: what converts to the mixer's format in well under 512 MB.
 constexpr int kMinRate = 8000;
 constexpr int kMaxRate = 192000;
 constexpr int kMaxChannels = 8;
 constexpr uint64_t kMaxSampleBytes = 128u << 20;
-constexpr int kMixerRate = 44100;  // what the performance asks of the device
 
 std::string MegaBytes(uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
 
@@ -42,64 +43,63 @@ bool ReadNumber(const uint8_t*& p, const uint8_t* end, uint32_t* value) {
   return false;
 }
 
-// Walks one track's events; the track's end in ticks.
-bool ReadTrack(const uint8_t* p, const uint8_t* end, uint64_t* ticks, std::string* reason) {
-  uint8_t running = 0;
-  *ticks = 0;
-  while (p < end) {
-    uint32_t delta;
-    if (!ReadNumber(p, end, &delta)) return Fail(reason, "bad delta time in a track");
-    *ticks += delta;
-    if (p == end) return Fail(reason, "track cut off after a delta time");
-    uint8_t status = *p;
-    if (status == 0xFF) {  // meta event
-      if (end - p < 2) return Fail(reason, "meta event cut off");
-      uint8_t type = p[1];
-      p += 2;
-      uint32_t length;
-      if (!ReadNumber(p, end, &length) || length > size_t(end - p)) return Fail(reason, "meta event cut off");
-      // The player refuses these at any other length, and a refused piece
-      // that loops is retried without end.
-      int wanted = type == 0x2F ? 0 : type == 0x51 ? 3 : type == 0x54 ? 5 : type == 0x58 ? 4 : type == 0x59 ? 2 : -1;
-      if (wanted >= 0 && length != uint32_t(wanted))
-        return Fail(reason, "meta event " + Hex(type) + " of " + std::to_string(length) + " bytes, not " +
-                                std::to_string(wanted));
-      p += length;
-      if (type == 0x2F) return true;  // end of track; anything after it is ignored
-      running = 0;
-    } else if (status == 0xF0 || status == 0xF7) {  // system exclusive
-      ++p;
-      uint32_t length;
-      if (!ReadNumber(p, end, &length) || length > size_t(end - p)) return Fail(reason, "system exclusive event cut off");
-      p += length;
-      running = 0;
-    } else if (status > 0xF0) {
-      return Fail(reason, "system message inside a track");
-    } else {
-      if (status & 0x80) {
-        running = status;
-        ++p;
-      } else if (!running) {
-        return Fail(reason, "data byte without a status");
-      }
-      uint8_t kind = running & 0xF0;
-      int data = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
-      if (end - p < data) return Fail(reason, "channel event cut off");
-      for (int i = 0; i < data; ++i)
-        if (p[i] & 0x80) return Fail(reason, "channel event cut off");
-      p += data;
-    }
-  }
-  return true;  // no end-of-track event: the track ends with its chunk
-}
-
 }  // namespace
 
-bool ReadMidi(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string* reason) {
+bool TrackCursor::Next(MidiEvent* event, std::string* reason) {
+  if (p_ >= end_) return false;  // no end-of-track event: the track ends with its chunk
+  uint32_t delta;
+  if (!ReadNumber(p_, end_, &delta)) return Fail(reason, "bad delta time in a track");
+  if (p_ == end_) return Fail(reason, "track cut off after a delta time");
+  tick_ += delta;
+  event->tick = tick_;
+  uint8_t status = *p_;
+  event->status = status;
+  if (status == 0xFF) {  // meta event, of any length
+    if (end_ - p_ < 2) return Fail(reason, "meta event cut off");
+    event->type = p_[1];
+    p_ += 2;
+    if (!ReadNumber(p_, end_, &event->length) || event->length > size_t(end_ - p_))
+      return Fail(reason, "meta event cut off");
+    event->bytes = p_;
+    p_ += event->length;
+    running_ = 0;
+    if (event->type == 0x2F) {  // end of track; anything after it is ignored
+      p_ = end_;
+      return false;
+    }
+    return true;
+  }
+  if (status == 0xF0 || status == 0xF7) {  // system exclusive, or an escape
+    ++p_;
+    if (!ReadNumber(p_, end_, &event->length) || event->length > size_t(end_ - p_))
+      return Fail(reason, "system exclusive event cut off");
+    event->bytes = p_;
+    p_ += event->length;
+    running_ = 0;
+    return true;
+  }
+  if (status > 0xF0) return Fail(reason, "system message inside a track");
+  if (status & 0x80) {
+    running_ = status;
+    ++p_;
+  } else if (!running_) {
+    return Fail(reason, "data byte without a status");
+  }
+  event->status = running_;
+  uint8_t kind = running_ & 0xF0;
+  int data = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+  if (end_ - p_ < data) return Fail(reason, "channel event cut off");
+  for (int i = 0; i < data; ++i) {
+    if (p_[i] & 0x80) return Fail(reason, "channel event cut off");
+    event->data[i] = p_[i];
+  }
+  if (data == 1) event->data[1] = 0;
+  p_ += data;
+  return true;
+}
+
+bool ReadMidi(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string* reason, MidiLayout* layout) {
   if (size < 14 || memcmp(data, "MThd", 4) != 0) return Fail(reason, "MIDI header cut off");
-  // What the synthesiser's player takes; it plays looping pieces in a loop of
-  // its own that any file it refuses, or one that ends where it starts, never
-  // leaves (the sound stops answering). So the check refuses them here.
   uint32_t headerLength = Big32(data + 4);
   if (headerLength != 6) return Fail(reason, "MIDI header of " + std::to_string(headerLength) + " bytes, not 6");
   uint16_t format = Big16(data + 8);
@@ -115,15 +115,24 @@ bool ReadMidi(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string*
   const uint8_t* p = data + 14;
   const uint8_t* end = data + size;
   uint64_t longest = 0;
+  if (layout) {
+    layout->division = division;
+    layout->tracks.clear();
+  }
   for (int found = 0; found < tracks; ++found) {
     std::string which = "track " + std::to_string(found + 1) + " of " + std::to_string(tracks);
     if (end - p < 8) return Fail(reason, "file ends before " + which);
     if (memcmp(p, "MTrk", 4) != 0) return Fail(reason, "a chunk of another kind in place of " + which);
     uint32_t chunk = Big32(p + 4);
     if (chunk > size_t(end - p - 8)) return Fail(reason, which + " runs past the end of the file");
-    uint64_t ticks;
-    if (!ReadTrack(p + 8, p + 8 + chunk, &ticks, reason)) return false;
-    if (ticks > longest) longest = ticks;
+    TrackCursor track(p + 8, p + 8 + chunk);
+    MidiEvent event;
+    reason->clear();
+    while (track.Next(&event, reason)) {
+    }
+    if (!reason->empty()) return false;
+    longest = std::max(longest, track.tick());
+    if (layout) layout->tracks.emplace_back(p + 8 - data, chunk);
     p += 8 + chunk;
   }
   if (longest == 0) return Fail(reason, "the piece is 0 ticks long: nothing to play");
@@ -139,6 +148,7 @@ bool ReadWave(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string*
   if (size < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
     return Fail(reason, "no RIFF WAVE header");
   const uint8_t* format = nullptr;
+  uint32_t formatSize = 0;
   bool haveData = false;
   uint32_t dataBytes = 0;
   for (size_t at = 12; size - at >= 8 && !haveData;) {
@@ -151,6 +161,7 @@ bool ReadWave(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string*
     if (memcmp(p, "fmt ", 4) == 0) {
       if (chunk < 16) return Fail(reason, "format chunk too short");
       format = p + 8;
+      formatSize = chunk;
     } else if (memcmp(p, "data", 4) == 0) {
       if (!format) return Fail(reason, "sample data before the format");
       haveData = true;
@@ -162,6 +173,8 @@ bool ReadWave(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string*
   if (!haveData) return Fail(reason, "no sample data");
 
   uint16_t tag = Little16(format);
+  // WAVE_FORMAT_EXTENSIBLE: the real format leads the SubFormat.
+  if (tag == 0xFFFE && formatSize >= 40) tag = Little16(format + 24);
   uint16_t channels = Little16(format + 2);
   uint32_t rate = Little32(format + 4);
   uint16_t blockAlign = Little16(format + 12);
@@ -186,7 +199,7 @@ bool ReadWave(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string*
     return Fail(reason, std::string("undecodable wave: ") + SDL_GetError());
   SDL_FreeWAV(samples);
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kMixerRate) < 0)
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kAudioRate) < 0)
     return Fail(reason, std::string("samples SDL cannot convert: ") + SDL_GetError());
   // The mixer converts in a buffer of the samples' size times this.
   uint64_t converting = uint64_t(bytes) * std::max(1, cvt.len_mult);

@@ -23,7 +23,7 @@ bool CheckContent(Content* content, std::string* reason) {
   }
   if (b.size() >= 4 && memcmp(b.data(), "MThd", 4) == 0) {
     content->music = true;
-    return ReadMidi(b.data(), b.size(), &content->length, reason);
+    return ReadMidi(b.data(), b.size(), &content->length, reason, &content->layout);
   }
   if (b.size() >= 12 && memcmp(b.data(), "RIFF", 4) == 0 && memcmp(b.data() + 8, "WAVE", 4) == 0)
     return ReadWave(b.data(), b.size(), &content->length, reason);

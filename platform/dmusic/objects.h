@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,44 @@ constexpr HRESULT kNotDownloaded = static_cast<HRESULT>(0x8878F006);    // playe
 constexpr HRESULT kBadPath = static_cast<HRESULT>(0x8878F007);          // search directory is no directory
 constexpr HRESULT kOutOfRange = static_cast<HRESULT>(0x8878F008);
 
+// The rate the performance asks of the device, which the waves are checked
+// to convert to.
+constexpr int kAudioRate = 44100;
+
+// One event of a MIDI track, as the reader walks it.
+struct MidiEvent {
+  uint64_t tick = 0;   // from the track's start
+  uint8_t status = 0;  // 0xFF meta, 0xF0 or 0xF7 system exclusive, else a channel status
+  uint8_t type = 0;    // of a meta event
+  uint8_t data[2] = {};
+  const uint8_t* bytes = nullptr;  // of a meta or system exclusive event
+  uint32_t length = 0;
+};
+
+// Walks the events of one track chunk, [p, end).
+class TrackCursor {
+ public:
+  TrackCursor() = default;
+  TrackCursor(const uint8_t* p, const uint8_t* end) : p_(p), end_(end) {}
+  // The next event; false at the track's end (its end-of-track event or the
+  // chunk's end), or on a malformed event, with the reason.
+  bool Next(MidiEvent* event, std::string* reason);
+  // Where the track ends, once Next returned false without a reason.
+  uint64_t tick() const { return tick_; }
+
+ private:
+  const uint8_t* p_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  uint64_t tick_ = 0;
+  uint8_t running_ = 0;
+};
+
+// Where a checked MIDI file's tracks are, for the sequencer.
+struct MidiLayout {
+  uint16_t division = 0;  // ticks to the quarter note
+  std::vector<std::pair<size_t, size_t>> tracks;  // offset and size of each chunk's events
+};
+
 // A file checked by the loader: a music piece or a wave, with its length in
 // music time (DMUS_PPQ ticks to the quarter note; a wave counts at 120 beats
 // a minute).
@@ -31,12 +70,32 @@ struct Content {
   bool music = false;
   std::vector<uint8_t> bytes;
   MUSIC_TIME length = 0;
+  MidiLayout layout;  // of a music piece
 };
+
+// A piece as the sequencer plays it: the file's bytes (held by the segment)
+// and its length in sample frames at the device's rate.
+struct Piece {
+  const uint8_t* bytes = nullptr;
+  MidiLayout layout;
+  uint64_t frames = 0;  // one pass, at least 1
+  int rate = 0;
+};
+// The piece of a checked file, timed at the rate.
+std::unique_ptr<Piece> MakePiece(const Content& content, int rate);
+
+// True while a piece plays on the music path of the open performance.
+bool MusicPlaying();
+
+// The SoundFont the synthesiser loads: Debian's General MIDI one, unless a
+// test points elsewhere (an empty path restores it).
+void SetSoundFont(const std::string& path);
 
 // Reads a standard MIDI file far enough to know it is whole: header, every
 // track chunk inside the file, every event well formed. Fills the length;
 // on failure says why.
-bool ReadMidi(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string* reason);
+bool ReadMidi(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string* reason,
+              MidiLayout* layout = nullptr);
 // Same for a RIFF WAVE file: a format chunk, a data chunk inside the file,
 // and samples SDL can decode.
 bool ReadWave(const uint8_t* data, size_t size, MUSIC_TIME* length, std::string* reason);
@@ -68,8 +127,14 @@ class Segment : public com::RefCounted<IDirectMusicSegment8> {
   const std::string& name() const { return name_; }
   bool music() const { return content_.music; }
   DWORD repeats() const { return repeats_; }
+  // True the first time only.
+  bool FirstRefusalAsEffect() {
+    bool first = !refusedAsEffect_;
+    refusedAsEffect_ = true;
+    return first;
+  }
   // What plays, once downloaded to the given performance; else null.
-  Mix_Music* MusicFor(const Performance* performance) const;
+  const Piece* MusicFor(const Performance* performance) const;
   Mix_Chunk* ChunkFor(const Performance* performance) const;
 
  private:
@@ -78,9 +143,10 @@ class Segment : public com::RefCounted<IDirectMusicSegment8> {
   std::string name_;
   Content content_;
   DWORD repeats_ = 0;
+  bool refusedAsEffect_ = false;
   Performance* downloaded_ = nullptr;  // holds a reference while downloaded
   int downloads_ = 0;
-  Mix_Music* music_ = nullptr;  // reads from content_.bytes
+  std::unique_ptr<Piece> music_;  // reads from content_.bytes
   Mix_Chunk* chunk_ = nullptr;
 };
 
@@ -99,6 +165,8 @@ class AudioPath : public com::RefCounted<IDirectMusicAudioPath8> {
   uint64_t performance_;  // the serial of the performance that made it
   std::string label_;
 };
+
+class Music;
 
 class Performance : public com::RefCounted<IDirectMusicPerformance8> {
  public:
@@ -119,17 +187,24 @@ class Performance : public com::RefCounted<IDirectMusicPerformance8> {
   HRESULT STDMETHODCALLTYPE CloseDown() override;
 
   bool open() const { return open_; }
+  // Readies the synthesiser for a piece: false, with one stderr line naming
+  // the SoundFont, when it cannot be loaded.
+  bool ReadyMusic();
+  int rate() const { return rate_; }
   // Silences a segment whose download goes away.
   void Silence(Segment* segment);
 
  private:
+  friend bool MusicPlaying();
   void StopAll();
   void StopPrimary();
   void ForgetFinishedEffects();
   int PlayEffect(Mix_Chunk* chunk, int loops);
 
   uint64_t serial_;
-  bool open_ = false;  // between a successful InitAudio and CloseDown
+  bool open_ = false;
+  int rate_ = kAudioRate;  // the device's
+  Music* music_ = nullptr;  // the sequencer and synthesiser, while open  // between a successful InitAudio and CloseDown
   AudioPath* default_ = nullptr;
   int standardPaths_ = 0;
   Segment* primary_ = nullptr;  // the music path's segment, one reference

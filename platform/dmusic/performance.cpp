@@ -1,48 +1,53 @@
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
 
+#include "platform/dmusic/music.h"
 #include "platform/dmusic/objects.h"
 #include "platform/testing.h"
 
 namespace dmusic {
 namespace {
 
-constexpr int kFrequency = 44100;
-// About 12 ms, shorter than a frame (1/60 s): effects started in two frames
-// never begin at the same sample of one buffer, where they would add up in
-// full, and an effect sounds sooner.
+// About 12 ms, shorter than a frame (1/60 s), so an effect sounds sooner.
+// Effects started in two frames begin in different buffers, and so never at
+// the same sample, only while the buffers come at an even pace: after a
+// stall, two frames' calls may land between the same two buffers.
 constexpr int kChunkFrames = 512;
 constexpr int kChannels = 32;       // enough that rapid effects never cut each other off
 constexpr int kMaxChannels = 256;
 constexpr int kPrimaryChannel = 0;  // kept for a wave that plays as the primary segment
-const char kSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 uint64_t g_serials = 0;
 Performance* g_holder = nullptr;  // the performance that has the mixer open
 
-// Opens the sound device, SDL's reason on stderr where none opens.
-bool OpenMixer() {
+// Opens the sound device, SDL's reason on stderr where none opens; the rate
+// and channels it plays.
+bool OpenMixer(int* rate, int* channels) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     fprintf(stderr, "sound: no sound device: %s\n", SDL_GetError());
     return false;
   }
-  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
+  if (Mix_OpenAudio(kAudioRate, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
     fprintf(stderr, "sound: no sound device: %s\n", Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  struct stat st;
-  if (stat(kSoundFont, &st) == 0) Mix_SetSoundFonts(kSoundFont);
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(rate, &format, channels) || format != AUDIO_S16SYS || *channels < 1) {
+    fprintf(stderr, "sound: no sound device: it takes no 16-bit samples\n");
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
   Mix_AllocateChannels(kChannels);
   Mix_ReserveChannels(1);
   return true;
 }
 
 void CloseMixer() {
-  Mix_HaltMusic();
+  Mix_HookMusic(nullptr, nullptr);  // returns once the hook has finished its block
   Mix_HaltChannel(-1);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -51,6 +56,7 @@ void CloseMixer() {
 bool KnownPathType(DWORD type) { return type == DMUS_APATH_SHARED_STEREOPLUSREVERB || type == DMUS_APATH_DYNAMIC_STEREO; }
 
 // DirectMusic counts repeats after the first play; -1 plays without end.
+// Passes of a piece, or plays of a wave.
 int MusicLoops(DWORD repeats) {
   if (repeats == DMUS_SEG_REPEAT_INFINITE) return -1;
   return repeats >= INT_MAX ? INT_MAX : static_cast<int>(repeats) + 1;
@@ -73,6 +79,7 @@ Performance::~Performance() {
   if (open_) {
     StopAll();
     CloseMixer();
+    delete music_;
     g_holder = nullptr;
   }
   if (default_) default_->Release();
@@ -92,7 +99,10 @@ HRESULT Performance::InitAudio(IDirectMusic** music, IDirectSound** sound, HWND,
   // Objects of the caller's own to play through: there are none here.
   if (music || sound) return E_NOTIMPL;
   if (defaultPathType != 0 && (!KnownPathType(defaultPathType) || performanceChannels == 0)) return E_INVALIDARG;
-  if (!OpenMixer()) return kNoDevice;
+  int channels = 2;
+  if (!OpenMixer(&rate_, &channels)) return kNoDevice;
+  music_ = new Music(rate_, channels);
+  Mix_HookMusic(Music::Hook, music_);
   open_ = true;
   g_holder = this;
   effects_.assign(kChannels, nullptr);
@@ -147,8 +157,14 @@ HRESULT Performance::PlaySegmentEx(IUnknown* source, WCHAR* segmentName, IUnknow
   ForgetFinishedEffects();
 
   if (flags & DMUS_SEGF_SECONDARY) {
-    // One music stream: a piece cannot sound over another.
-    if (segment->music()) return E_NOTIMPL;
+    // One music stream: a piece cannot sound over another. The caller tests
+    // no result, so the reason goes to stderr, once for the segment.
+    if (segment->music()) {
+      if (segment->FirstRefusalAsEffect())
+        fprintf(stderr, "sound: %s: an effect must be a wave; this is a MIDI file, which plays only as music\n",
+                segment->name().c_str());
+      return E_NOTIMPL;
+    }
     Mix_Chunk* chunk = segment->ChunkFor(this);
     if (!chunk) return kNotDownloaded;
     int channel = PlayEffect(chunk, ChannelLoops(segment->repeats()));
@@ -164,20 +180,23 @@ HRESULT Performance::PlaySegmentEx(IUnknown* source, WCHAR* segmentName, IUnknow
   }
 
   // The primary segment: a new one replaces the one playing.
-  Mix_Music* music = segment->MusicFor(this);
+  const Piece* piece = segment->MusicFor(this);
   Mix_Chunk* chunk = segment->ChunkFor(this);
-  if (!music && !chunk) return kNotDownloaded;
+  if (!piece && !chunk) return kNotDownloaded;
   segment->AddRef();
   StopPrimary();
-  int played = music ? Mix_PlayMusic(music, MusicLoops(segment->repeats()))
-                     : Mix_PlayChannel(kPrimaryChannel, chunk, ChannelLoops(segment->repeats()));
+  int played = 0;
+  if (piece)
+    music_->Play(piece, MusicLoops(segment->repeats()));
+  else
+    played = Mix_PlayChannel(kPrimaryChannel, chunk, ChannelLoops(segment->repeats()));
   if (played < 0) {
     fprintf(stderr, "sound: %s: %s\n", segment->name().c_str(), Mix_GetError());
     segment->Release();
     return E_FAIL;
   }
   primary_ = segment;
-  primaryChannel_ = music ? -1 : kPrimaryChannel;
+  primaryChannel_ = piece ? -1 : kPrimaryChannel;
   return S_OK;
 }
 
@@ -204,6 +223,8 @@ HRESULT Performance::CloseDown() {
   if (!open_) return S_OK;
   StopAll();
   CloseMixer();
+  delete music_;
+  music_ = nullptr;
   open_ = false;
   g_holder = nullptr;
   if (default_) default_->Release();
@@ -221,8 +242,12 @@ void Performance::Silence(Segment* segment) {
   }
 }
 
+bool MusicPlaying() { return g_holder && g_holder->music_->Playing(); }
+
+bool Performance::ReadyMusic() { return music_ && music_->Ready(); }
+
 void Performance::StopAll() {
-  Mix_HaltMusic();
+  music_->Stop();
   Mix_HaltChannel(-1);
   if (primary_) primary_->Release();
   primary_ = nullptr;
@@ -238,7 +263,7 @@ void Performance::StopPrimary() {
   if (primaryChannel_ >= 0)
     Mix_HaltChannel(primaryChannel_);
   else
-    Mix_HaltMusic();
+    music_->Stop();
   Segment* old = primary_;
   primary_ = nullptr;
   primaryChannel_ = -1;

@@ -76,15 +76,17 @@ HRESULT Segment::Download(IUnknown* target) {
     ++downloads_;
     return S_OK;
   }
-  // The mixer reads the file's bytes in place; the segment keeps them.
-  SDL_RWops* bytes = SDL_RWFromConstMem(content_.bytes.data(), static_cast<int>(content_.bytes.size()));
-  if (content_.music)
-    music_ = Mix_LoadMUS_RW(bytes, 1);
-  else
-    chunk_ = Mix_LoadWAV_RW(bytes, 1);
-  if (!music_ && !chunk_) {
-    fprintf(stderr, "sound: %s: %s\n", name_.c_str(), Mix_GetError());
-    return E_FAIL;
+  if (content_.music) {
+    // The SoundFont's own line says why it failed.
+    if (!performance->ReadyMusic()) return E_FAIL;
+    // The sequencer reads the file's bytes in place; the segment keeps them.
+    music_ = MakePiece(content_, performance->rate());
+  } else {
+    chunk_ = Mix_LoadWAV_RW(SDL_RWFromConstMem(content_.bytes.data(), static_cast<int>(content_.bytes.size())), 1);
+    if (!chunk_) {
+      fprintf(stderr, "sound: %s: %s\n", name_.c_str(), Mix_GetError());
+      return E_FAIL;
+    }
   }
   downloaded_ = performance;
   downloaded_->AddRef();
@@ -111,17 +113,16 @@ HRESULT Segment::Unload(IUnknown* target) {
 // The performance holds every segment it plays, so nothing plays this one.
 void Segment::Drop() {
   Performance* performance = downloaded_;
-  if (music_) Mix_FreeMusic(music_);
+  music_.reset();
   if (chunk_) Mix_FreeChunk(chunk_);
-  music_ = nullptr;
   chunk_ = nullptr;
   downloaded_ = nullptr;
   downloads_ = 0;
   performance->Release();
 }
 
-Mix_Music* Segment::MusicFor(const Performance* performance) const {
-  return downloaded_ == performance ? music_ : nullptr;
+const Piece* Segment::MusicFor(const Performance* performance) const {
+  return downloaded_ == performance ? music_.get() : nullptr;
 }
 
 Mix_Chunk* Segment::ChunkFor(const Performance* performance) const {

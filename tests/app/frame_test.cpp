@@ -14,6 +14,7 @@
 #include "game/title.h"
 #include "graphics/dx8.h"
 #include "platform/com.h"
+#include "platform/dmusic/objects.h"
 #include "platform/testing.h"
 #include "sound/dmusic.h"
 #include "sound/segment.h"
@@ -140,7 +141,7 @@ TEST_F(FrameTest, TitleMusicGoesIntoSlotZeroAndPlays) {
   RunFrame(g_hWnd);
   EXPECT_NE(g_pStart2Tex, nullptr);
   EXPECT_NE(g_pSegment[0], nullptr);
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(dmusic::MusicPlaying(), 1);
 }
 
 TEST_F(FrameTest, OutOfTableFrameIsClearedToWhiteAndPresented) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dmusic/objects.h"
 #include "platform/testing.h"
 #include "sound/dmusic.h"
 #include "sound/segment.h"
@@ -129,10 +130,10 @@ TEST_F(SegmentTest, ClosingDuringTheOpeningOnlyStopsEverything) {
 TEST_F(SegmentTest, ClosingOnTheTitleStopsUnloadsAndReleasesTheTitleMusic) {
   LoadSegment(0, kTitle, TRUE);
   PlayMusic();
-  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_TRUE(dmusic::MusicPlaying());
   testctl::ClearCalls();
   EXPECT_TRUE(ReleaseSegments());
-  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_FALSE(dmusic::MusicPlaying());
   EXPECT_EQ(g_pSegment[0], nullptr);
   EXPECT_EQ(SoundCalls(),
             (Calls{"Stop(all)", Call("Unload", kTitle), Call("Release", "IDirectMusicSegment8 " + std::string(kTitle))}));
@@ -164,7 +165,7 @@ TEST_F(MatchTest, TheTitleMusicGoesBeforeTheMatchMusicLoadsIntoItsSlot) {
   // The start that follows plays the match music.
   PlayMusic();
   EXPECT_EQ(SoundCalls(), (Calls{Call("PlaySegmentEx", kMatch, ", 0x0, path 1")}));
-  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_TRUE(dmusic::MusicPlaying());
   EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -172,11 +173,11 @@ TEST_F(MatchTest, ClosingDuringTheMatchStopsAllThenUnloadsThenReleasesInSlotOrde
   PlayMusic();
   PlayEffect(1);
   PlayEffect(2);
-  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_TRUE(dmusic::MusicPlaying());
   EXPECT_EQ(Mix_Playing(-1), 2);
   testctl::ClearCalls();
   EXPECT_TRUE(ReleaseSegments());
-  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_FALSE(dmusic::MusicPlaying());
   EXPECT_EQ(Mix_Playing(-1), 0);
   const std::string segment = "IDirectMusicSegment8 ";
   EXPECT_EQ(SoundCalls(), (Calls{"Stop(all)", Call("Unload", kMatch), Call("Unload", kTouch), Call("Unload", kWall),
@@ -244,7 +245,7 @@ TEST(SoundRun, MusicAndAnEffectSoundThenAllCloses) {
   ASSERT_TRUE(LoadSegment(1, kTouch, FALSE));
   PlayEffect(1);
   SDL_Delay(600);
-  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_TRUE(dmusic::MusicPlaying());
   EXPECT_TRUE(ReleaseSegments());
   EXPECT_TRUE(ReleaseDMusic());
   EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the device is closed";
