@@ -29,13 +29,9 @@ constexpr int kEventsPerBlock = 128;
 constexpr int kEventsPerBatch = 32;
 constexpr int kBatchFrames = 64;
 constexpr int kVoices = 96;
-// The synthesiser's own level, which leaves the effects their room in the mix.
-constexpr double kGain = 1.2;
-// A piece starts this long (13 ms) after the call, as it did through
-// SDL_mixer's own player. The mix's headroom was set with the music at that
-// offset to the effects' buffers: a piece that started at once put a music
-// peak on the loudest effects (0.96 of full scale instead of 0.84).
-constexpr int kStartFrames = 576;
+// The synthesiser's own level, which leaves the effects their room in the
+// mix wherever the music's peaks fall among theirs.
+constexpr double kGain = 1.15;
 
 const char kDefaultSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 std::string g_soundFont = kDefaultSoundFont;
@@ -227,7 +223,6 @@ void Music::Play(const Piece* piece, int passes) {
   passes_ = passes;
   walk_ = std::move(walk);
   Restart();
-  waiting_ = piece_ ? kStartFrames : 0;
 }
 
 void Music::Stop() {
@@ -301,11 +296,6 @@ void Music::Synthesise(int16_t* out, int frames) {
 void Music::Render(int16_t* out, int frames) {
   int budget = kEventsPerBlock;
   int done = 0;
-  if (waiting_ > 0) {
-    done = std::min(waiting_, frames);
-    Synthesise(out, done);
-    waiting_ -= done;
-  }
   while (done < frames) {
     if (!piece_) {
       Synthesise(out + static_cast<size_t>(done) * channels_, frames - done);

@@ -92,7 +92,6 @@ class Music {
   uint64_t nextFrame_ = 0;
   bool haveNext_ = false;
   uint64_t now_ = 0;  // frames into the pass
-  int waiting_ = 0;   // frames before the piece starts
 };
 
 }  // namespace dmusic

@@ -15,6 +15,7 @@ namespace {
 // the same sample, only while the buffers come at an even pace: after a
 // stall, two frames' calls may land between the same two buffers.
 constexpr int kChunkFrames = 512;
+constexpr int kEffectsVolume = 116;  // of 128, about -0.8 dB
 constexpr int kChannels = 32;       // enough that rapid effects never cut each other off
 constexpr int kMaxChannels = 256;
 constexpr int kPrimaryChannel = 0;  // kept for a wave that plays as the primary segment
@@ -43,6 +44,9 @@ bool OpenMixer(int* rate, int* channels) {
   }
   Mix_AllocateChannels(kChannels);
   Mix_ReserveChannels(1);
+  // The effects a little under full scale: a knock every frame with a touch
+  // over it and the music's loudest chord at once stay under -1 dBFS.
+  Mix_MasterVolume(kEffectsVolume);
   return true;
 }
 

@@ -172,12 +172,17 @@ class Loudness : public SoundTest {
 
 // The loudest the game gets: the ball sliding along the top of the net
 // knocks in every frame while a player touches it every tenth frame, over
-// the whole of the match music's loop, so over its loudest passage too.
-TEST_F(Loudness, TheLoudestMixNeverClips) {
+// the whole of the match music's loop, so over its loudest passage too. The
+// music starts a few buffers into the knocking, since where its peaks fall
+// among the effects' is a matter of chance in the game.
+class LoudestMix : public Loudness, public ::testing::WithParamInterface<long> {};
+
+TEST_P(LoudestMix, NeverClipsWhereverTheMusicStarts) {
+  const long music_at = GetParam() * 512;  // in mixer buffers
   Script script;
-  script.length = static_cast<long>(kLoopSeconds * kRate);
-  script.calls = [](long from, long to) {
-    if (from == 0) PlayMusic();
+  script.length = music_at + static_cast<long>(kLoopSeconds * kRate);
+  script.calls = [music_at](long from, long to) {
+    if (from <= music_at && music_at < to) PlayMusic();
     ForFrames(from, to, [](long frame) {
       PlayEffect(2);
       if (frame % 10 == 0) PlayEffect(1);
@@ -191,6 +196,8 @@ TEST_F(Loudness, TheLoudestMixNeverClips) {
   EXPECT_EQ(mix.clipped, 0);
   EXPECT_LE(mix.peak, 0.9) << "above -1 dBFS";
 }
+
+INSTANTIATE_TEST_SUITE_P(MusicStartsAfterBuffers, LoudestMix, ::testing::Values(0L, 1L, 2L, 3L, 5L, 8L));
 
 // Ordinary play: one knock, one touch and then the music, each alone. The
 // music keeps its level, and an effect stands out over it.
