@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/dmusic/classes.h"
 #include "platform/dmusic/objects.h"
@@ -14,14 +15,24 @@ namespace {
 
 constexpr size_t kLargestFile = 64u << 20;  // far past any piece or effect
 
+// Named as a wave: the game plays its effects from such files, and a piece
+// there would load and never sound.
+bool NamedWave(const std::string& name) {
+  return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".wav") == 0;
+}
+
 // A music piece or a wave, told by its first bytes and checked whole.
-bool CheckContent(Content* content, std::string* reason) {
+bool CheckContent(const std::string& name, Content* content, std::string* reason) {
   const std::vector<uint8_t>& b = content->bytes;
   if (b.empty()) {
     *reason = "empty file";
     return false;
   }
   if (b.size() >= 4 && memcmp(b.data(), "MThd", 4) == 0) {
+    if (NamedWave(name)) {
+      *reason = "a MIDI file named as a wave; an effect must be a wave";
+      return false;
+    }
     content->music = true;
     return ReadMidi(b.data(), b.size(), &content->length, reason, &content->layout);
   }
@@ -71,7 +82,7 @@ class Loader : public com::RefCounted<IDirectMusicLoader8> {
     Content content;
     std::string reason;
     bool read = sdl::ReadRegularFile(path, kLargestFile, &content.bytes, &reason);
-    if (!read || !CheckContent(&content, &reason)) {
+    if (!read || !CheckContent(name, &content, &reason)) {
       fprintf(stderr, "sound: %s: %s\n", path.c_str(), reason.c_str());
       return read ? kBadFile : kFileNotFound;
     }

@@ -187,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"chunk_before_track", Midi(96, {}).substr(0, 11) + "\x01" + Midi(96, {}).substr(12) + "XFIH" + Big32(2) +
                                           "ab" + "MTrk" + Big32(12) + kNote + kEnd,
                 true, "a chunk of another kind in place of track 1 of 1"},
+        BadFile{"piece_as_effect.WAV", Midi(96, {kNote + kEnd}), true, "an effect must be a wave"},
         BadFile{"wave_wrong_form", "RIFF" + Wave(100, 100).substr(4, 4) + "WAVX" + Wave(100, 100).substr(12), true,
                 "neither a standard MIDI file nor a WAV file"},
         BadFile{"wave_truncated_data", Wave(10000, 100), true, "sample data runs past the end of the file"},
@@ -199,7 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"wave_of_9_channels", Wave(180, 180, 22050, 9), true, "9 channels, more than 8"},
         BadFile{"wave_huge_to_convert", Wave(4 << 20, 4 << 20, 8000), true,
                 "MB to convert, more than 128 MB"}),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadFile>& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), '.', '_');
+      return name;
+    });
 
 // However a file of the game's is cut short, the check finds it out.
 TEST(FileCheck, EveryCutShortCopyOfTheGamesFilesIsRefused) {
