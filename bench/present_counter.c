@@ -1,7 +1,8 @@
 // Counts the game's presents from outside it: loaded with LD_PRELOAD by
 // present.sh, it writes "count first-present-ns last-present-ns" (the real
 // time clock) to $PRESENT_COUNT_FILE after every present (SDL renderer or
-// window surface).
+// window surface). With $PRESENT_TIMES_FILE set it also appends every
+// present's time, a line each, for the gaps between them.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -24,8 +25,17 @@ static void Note(void) {
     const char* file = getenv("PRESENT_COUNT_FILE");
     fd = file ? open(file, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
   }
-  if (fd < 0) return;
   char line[80];
+  static int times = -2;
+  if (times == -2) {
+    const char* file = getenv("PRESENT_TIMES_FILE");
+    times = file ? open(file, O_WRONLY | O_CREAT | O_APPEND, 0644) : -1;
+  }
+  if (times >= 0) {
+    int n = snprintf(line, sizeof(line), "%lld\n", last_ns);
+    if (write(times, line, (size_t)n) < 0) return;
+  }
+  if (fd < 0) return;
   int n = snprintf(line, sizeof(line), "%20lld %20lld %20lld\n", count, first_ns, last_ns);
   if (pwrite(fd, line, (size_t)n, 0) < 0) return;
 }
