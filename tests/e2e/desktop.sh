@@ -21,8 +21,10 @@ cc -shared -fPIC -O2 -o "$work/counter.so" bench/present_counter.c -ldl || fail 
 start_game() {
   : >"$work/times"
   : >"$work/pump"
+  # (A sanitizer build wants its runtime first; the counter needs none.)
   DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PRESENT_TIMES_FILE="$work/times" \
-    PRESENT_PUMP_FILE="$work/pump" LD_PRELOAD="$work/counter.so" "$game" >"$work/game.log" 2>&1 &
+    PRESENT_PUMP_FILE="$work/pump" LD_PRELOAD="$work/counter.so" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$game" >"$work/game.log" 2>&1 &
   game_pid=$!
   echo "game started on $display"
   wait_for_title
@@ -152,6 +154,9 @@ code=$?
 game_pid=""
 [ "$code" -eq 1 ] || fail "the game ended with $code when its window was destroyed"
 grep -q "X Error" "$work/game.log" && fail "Xlib's error dump on stderr"
-[ "$(grep -c . "$work/game.log")" -eq 1 ] && grep -q "^window: closed by another program$" "$work/game.log" ||
+grep -q "ERROR: .*Sanitizer" "$work/game.log" && fail "a sanitizer report"
+# (A sanitizer build adds its summary of suppressed leaks.)
+[ "$(grep -v -e '^-*$' -e '^Suppressions used' -e '^ *count  *bytes' -e '^ *[0-9][0-9]*  *[0-9][0-9]* ' "$work/game.log" |
+  grep -c .)" -eq 1 ] && grep -q "^window: closed by another program$" "$work/game.log" ||
   fail "not the one line about the window"
 echo "its window destroyed by another program, the game ends with status 1 and one line"
