@@ -3,12 +3,16 @@
 # manager), the median of 5 runs for each screen size: process CPU per match
 # frame, presents a second, peak RSS, start to the first presented frame, and
 # the CPU the game takes while its window is hidden. A benchmark, not a test.
-#   bench/present.sh GAME [RUNS]     (from anywhere; runs the game from the
-#                                     repository root, where img/ and BGM/ are)
+#   bench/present.sh GAME [RUNS [SIZE...]]   (from anywhere; runs the game
+#     from the repository root, where img/ and BGM/ are; sizes default to
+#     640x480 1920x1080 3840x2160)
 set -uo pipefail
 
 game=$(realpath "$1")
 runs=${2:-5}
+shift $(($# < 2 ? $# : 2))
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(640x480 1920x1080 3840x2160)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 # shellcheck source=tests/e2e/xserver.sh
@@ -90,7 +94,7 @@ run_once() {
   echo "$per_frame $rate $hwm $first $hidden"
 }
 
-for screen in 640x480 1920x1080; do
+for screen in "${sizes[@]}"; do
   : >"$work/results"
   for ((i = 1; i <= runs; ++i)); do
     r=$(run_once "$screen") || { echo "run $i on $screen failed" >&2; continue; }

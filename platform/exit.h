@@ -6,12 +6,15 @@
 namespace platform {
 
 // 1 when the run ended early (the message loop never took the quit
-// message) or showed an error box; otherwise the entry's own result.
+// message), showed an error box or met a failure the game never hears of;
+// otherwise the entry's own result.
 int ExitStatus(int entryResult);
 
-// For the stand-ins: a message box was asked for; the loop took the quit
-// message.
+// For the stand-ins: a message box was asked for; a failure the game does
+// not see (its window destroyed by another program); the loop took the
+// quit message.
 void NoteBox();
+void NoteFailure();
 void NoteQuitTaken();
 
 // Every child process made from now on (SDL shows its message boxes from

@@ -9,6 +9,10 @@
 #include "platform/com/object.h"
 #include "platform/d3d8.h"
 
+namespace sdl {
+struct Screen;
+}
+
 namespace d3d8 {
 
 class Device final : public com::RefCounted<IDirect3DDevice8> {
@@ -56,7 +60,7 @@ class Device final : public com::RefCounted<IDirect3DDevice8> {
   struct Presenter;  // the window side, in present.cpp
 
   void ResetStates();  // every state to its default, in draw.cpp
-  bool ShowOnSurface(void* screen);  // an sdl::Screen, in present.cpp
+  bool ShowOnSurface(sdl::Screen* screen);  // in present.cpp
 
   std::vector<uint32_t> back_;
   std::vector<uint16_t> depth_;

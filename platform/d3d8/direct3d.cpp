@@ -74,7 +74,7 @@ class Direct3D final : public com::RefCounted<IDirect3D8> {
     if (!screen) return D3DERR_NOTAVAILABLE;
     // The hardware kinds only where a graphics card presents, so the log
     // line says which one runs.
-    if (type == D3DDEVTYPE_HAL && !screen->accelerated && !forced) return D3DERR_NOTAVAILABLE;
+    if (type == D3DDEVTYPE_HAL && !screen->renderer && !forced) return D3DERR_NOTAVAILABLE;
     *device = new Device(window, *params);
     return D3D_OK;
   }

@@ -1,5 +1,6 @@
 #include "platform/d3d8/pace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -14,6 +15,8 @@ void WaitUntil(int64_t time) {
 }
 
 }  // namespace
+
+bool KeepRetraceWait(int displayHertz) { return displayHertz == Pacer::kRate; }
 
 int64_t Pacer::Now() {
   uint32_t ms;
@@ -33,20 +36,25 @@ void Pacer::Wait(bool retraceWaited) {
       earlyInARow_ = 0;
     }
     last_ = Now();
-    base_ = last_;
-    frames_ = 0;
+    base_ = last_;  // the schedule the clock takes over from, this present its first
+    frames_ = 1;
     return;
   }
   int64_t due = base_ + frames_ * kPeriod + (frames_ * (1000000000LL % kRate)) / kRate;
-  if (!started_ || now - due > kCatchUp * kPeriod) {
+  int64_t at = std::max(due, last_ + kPeriod / 2);
+  if (!started_ || now - due > kPeriod) {
+    at = started_ ? std::max(now, last_ + kPeriod / 2) : now;
     started_ = true;
-    base_ = now;
+    base_ = at;
     frames_ = 0;
-  } else {
-    WaitUntil(due);
+  }
+  WaitUntil(at);
+  last_ = Now();
+  if (last_ - at > kPeriod) {
+    base_ = last_;
+    frames_ = 0;
   }
   ++frames_;
-  last_ = Now();
 }
 
 }  // namespace d3d8

@@ -31,28 +31,30 @@ int DisplayRate(SDL_Window* window) {
   return 0;
 }
 
-// Through the graphics card; true when it waited for the retrace.
-bool ShowByRenderer(sdl::Screen* screen, SDL_Window* window, const uint32_t* pixels) {
-  // A retrace wait is the pace only on a 60 Hz display; elsewhere the clock
-  // paces and a wait would only hold presents back further.
-  if (screen->vsync && DisplayRate(window) != Pacer::kRate) {
+// True when the renderer's present waits for the retrace and that wait is
+// kept as the pace; turns the wait off where it is not.
+bool RetraceWaits(sdl::Screen* screen, SDL_Window* window) {
+  if (screen->vsync && !KeepRetraceWait(DisplayRate(window))) {
     SDL_RenderSetVSync(screen->renderer, 0);
     screen->vsync = false;
   }
+  return screen->vsync;
+}
+
+// Through the graphics card.
+void ShowByRenderer(sdl::Screen* screen, const uint32_t* pixels) {
   SDL_UpdateTexture(screen->texture, nullptr, pixels, Device::kWidth * static_cast<int>(sizeof(uint32_t)));
   SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);
   SDL_RenderClear(screen->renderer);
   SDL_RenderCopy(screen->renderer, screen->texture, nullptr, nullptr);
   SDL_RenderPresent(screen->renderer);
-  return screen->vsync;
 }
 
 }  // namespace
 
 // Straight into the window's surface at the size the window really has:
 // the one copy of the frame.
-bool Device::ShowOnSurface(void* screenOf) {
-  auto* screen = static_cast<sdl::Screen*>(screenOf);
+bool Device::ShowOnSurface(sdl::Screen* screen) {
   SDL_Window* window = sdl::WindowOf(window_);
   SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
   if (!surface) return false;
@@ -62,6 +64,8 @@ bool Device::ShowOnSurface(void* screenOf) {
     screen->surfaceWidth = surface->w;
     screen->surfaceHeight = surface->h;
   }
+  if (screen->exposed) presenter_->drawBars = true;
+  screen->exposed = false;
   if (presenter_->drawBars) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   Fit fit = FitInto(kWidth, kHeight, surface->w, surface->h);
   if (fit.width <= 0) return true;
@@ -126,15 +130,17 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
     // device does; the game keeps its pace all the same.
     sdl::Screen* screen = nullptr;
     if (!presenter_->lost && sdl::IsShowing(window_)) screen = sdl::ScreenOf(window_, kWidth, kHeight);
-    bool retrace = false;
+    Pacer& pacer = presenter_->pacer;
+    bool byRetrace = screen && screen->renderer && pacer.ByRetrace(RetraceWaits(screen, sdl::WindowOf(window_)));
+    if (!byRetrace) pacer.Wait(false);
     bool shown = false;
     if (screen && screen->renderer) {
-      retrace = ShowByRenderer(screen, sdl::WindowOf(window_), back_.data());
+      ShowByRenderer(screen, back_.data());
       shown = true;
     } else if (screen) {
       shown = ShowOnSurface(screen);
     }
-    presenter_->pacer.Wait(retrace);
+    if (byRetrace) pacer.Wait(true);
     if (!shown) {
       presenter_->lost = true;
       return D3DERR_DEVICELOST;

@@ -10,7 +10,22 @@
 #endif
 
 namespace d3d8 {
+
+static_assert(offsetof(ScaleGroup, left) == 16 && offsetof(ScaleGroup, rightLow) == 32 &&
+                  offsetof(ScaleGroup, rightHigh) == 48 && offsetof(ScaleGroup, weights) == 64 &&
+                  sizeof(ScaleGroup) == 128,
+              "the shuffles load the group as eight 16-byte blocks");
+
 namespace {
+
+ScalePath Best() {
+#if defined(__SSE2__)
+  return __builtin_cpu_supports("ssse3") ? ScalePath::kSsse3 : ScalePath::kSse2;
+#else
+  return ScalePath::kPlain;
+#endif
+}
+ScalePath g_path = Best();
 
 // w/256 of a and the rest of b, by channel; the top byte comes out 0.
 inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
@@ -23,9 +38,10 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
 void MixRow(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int count) {
   int x = 0;
 #if defined(__SSE2__)
+  const int vectors = g_path == ScalePath::kPlain ? 0 : count;
   const __m128i zero = _mm_setzero_si128();
   const __m128i wa = _mm_set1_epi16(static_cast<short>(w)), wb = _mm_set1_epi16(static_cast<short>(256 - w));
-  for (; x + 4 <= count; x += 4) {
+  for (; x + 4 <= vectors; x += 4) {
     __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
     __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
     // Per channel a * w + b * (256 - w) is at most 255 * 256: no overflow.
@@ -80,8 +96,8 @@ void Scaler::Prepare(int sourceWidth, int sourceHeight, int width, int height) {
   width_ = width;
   height_ = height;
   rows_.clear();
-  nearestColumns_.clear();
-  nearestRows_.clear();
+  areaColumns_.clear();
+  areaRows_.clear();
   wholeFactor_ = 0;
   if (width >= sourceWidth && height >= sourceHeight) {
     rows_ = Spans(sourceHeight, height);
@@ -106,10 +122,35 @@ void Scaler::Prepare(int sourceWidth, int sourceHeight, int width, int height) {
     for (auto& row : spare_) row.assign(static_cast<size_t>(width), 0);
     return;
   }
-  for (int x = 0; x < width; ++x)
-    nearestColumns_.push_back(static_cast<int>((static_cast<int64_t>(x) * 2 + 1) * sourceWidth / (2 * width)));
-  for (int y = 0; y < height; ++y)
-    nearestRows_.push_back(static_cast<int>((static_cast<int64_t>(y) * 2 + 1) * sourceHeight / (2 * height)));
+  areaWeights_.clear();
+  areaColumns_ = AreaTaps(sourceWidth, width);
+  areaRows_ = AreaTaps(sourceHeight, height);
+  across_.assign(static_cast<size_t>(width) * sourceHeight, 0);
+}
+
+// Output pixel i of size covers source [i * source / size, (i + 1) *
+// source / size): each source pixel it touches weighs the length it
+// covers, in whole numbers scaled by size. The weights add up to 256.
+std::vector<Scaler::Taps> Scaler::AreaTaps(int source, int size) {
+  std::vector<Taps> taps(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) {
+    int64_t begin = static_cast<int64_t>(i) * source, end = begin + source;
+    Taps& t = taps[static_cast<size_t>(i)];
+    t.first = static_cast<int>(begin / size);
+    t.weights = static_cast<int>(areaWeights_.size());
+    int given = 0;
+    for (int64_t k = t.first; k * size < end; ++k) {
+      int64_t covered = std::min(end, (k + 1) * size) - std::max(begin, k * size);
+      int w = static_cast<int>((covered * 256 + source / 2) / source);
+      areaWeights_.push_back(static_cast<uint16_t>(w));
+      given += w;
+      ++t.count;
+    }
+    // Rounding may leave the sum a little off 256: the largest share takes it.
+    auto first = areaWeights_.begin() + t.weights;
+    *std::max_element(first, areaWeights_.end()) += static_cast<uint16_t>(256 - given);
+  }
+  return taps;
 }
 
 // Four output pixels at a time take their source pixels from the eight
@@ -119,7 +160,7 @@ void Scaler::Prepare(int sourceWidth, int sourceHeight, int width, int height) {
 void Scaler::PrepareGroups() {
   groups_.clear();
   for (int x = 0; x + 4 <= width_; x += 4) {
-    Group g;
+    ScaleGroup g;
     g.base = left_[static_cast<size_t>(x)];
     if (g.base + 8 > sourceWidth_) break;
     bool fits = true;
@@ -147,16 +188,13 @@ void Scaler::PrepareGroups() {
 namespace {
 
 #if defined(__SSE2__)
-__attribute__((target("ssse3"))) int ScaleGroups(const uint32_t* source, const void* groups, size_t count,
-                                                 size_t stride, uint32_t* out) {
+__attribute__((target("ssse3"))) int ScaleGroups(const uint32_t* source, const ScaleGroup* groups, size_t count,
+                                                 uint32_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  const uint8_t* g = static_cast<const uint8_t*>(groups);
-  for (size_t i = 0; i < count; ++i, g += stride, out += 4) {
-    int base;
-    memcpy(&base, g, sizeof(base));
-    const __m128i* t = reinterpret_cast<const __m128i*>(g + 16);  // the masks, then the weights
-    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + base));
-    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + base + 4));
+  for (const ScaleGroup* g = groups; g != groups + count; ++g, out += 4) {
+    const __m128i* t = reinterpret_cast<const __m128i*>(g->left);  // the masks, then the weights
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + g->base));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + g->base + 4));
     __m128i a = _mm_shuffle_epi8(low, _mm_load_si128(t));
     __m128i b = _mm_or_si128(_mm_shuffle_epi8(low, _mm_load_si128(t + 1)), _mm_shuffle_epi8(high, _mm_load_si128(t + 2)));
     __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_load_si128(t + 3)),
@@ -194,10 +232,10 @@ void Scaler::ScaleRow(const uint32_t* source, uint32_t* out) const {
   }
   int x = 0;
 #if defined(__SSE2__)
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  if (ssse3 && !groups_.empty()) x = ScaleGroups(source, groups_.data(), groups_.size(), sizeof(Group), out);
+  if (g_path == ScalePath::kSsse3 && !groups_.empty()) x = ScaleGroups(source, groups_.data(), groups_.size(), out);
+  const int vectors = g_path == ScalePath::kPlain ? 0 : width_;
   const __m128i zero = _mm_setzero_si128();
-  for (; x + 4 <= width_; x += 4) {
+  for (; x + 4 <= vectors; x += 4) {
     const int* l = &left_[static_cast<size_t>(x)];
     const int* r = &right_[static_cast<size_t>(x)];
     const __m128i* w = reinterpret_cast<const __m128i*>(&weights_[static_cast<size_t>(x) * 8]);
@@ -227,14 +265,7 @@ void Scaler::ScaleRow(const uint32_t* source, uint32_t* out) const {
 void Scaler::Run(const uint32_t* source, uint32_t* out, int pitch) {
   if (width_ <= 0 || height_ <= 0) return;
   const size_t rowBytes = static_cast<size_t>(width_) * sizeof(uint32_t);
-  if (!nearestRows_.empty()) {
-    for (int y = 0; y < height_; ++y) {
-      const uint32_t* in = source + static_cast<size_t>(nearestRows_[static_cast<size_t>(y)]) * sourceWidth_;
-      uint32_t* o = out + static_cast<ptrdiff_t>(y) * pitch;
-      for (int x = 0; x < width_; ++x) o[x] = in[nearestColumns_[static_cast<size_t>(x)]];
-    }
-    return;
-  }
+  if (!areaRows_.empty()) return RunDown(source, out, pitch);
   // Each source row is scaled once, into its first whole output row (or a
   // spare row), copied into its other whole rows, and mixed with the row
   // before it into the row they share.
@@ -257,6 +288,49 @@ void Scaler::Run(const uint32_t* source, uint32_t* out, int pitch) {
     sharedWeight = s.weight;
     previous = row;
   }
+}
+
+namespace {
+
+// The taps' weighted sum of pixels: each channel's sum stays under 2^16 as
+// the weights add up to 256.
+inline uint32_t Average(const uint32_t* pixels, ptrdiff_t step, int count, const uint16_t* weights) {
+  uint32_t rb = 0x800080, g = 0x8000;  // rounded
+  for (int k = 0; k < count; ++k) {
+    uint32_t p = pixels[k * step];
+    rb += (p & 0xFF00FF) * weights[k];
+    g += (p & 0x00FF00) * weights[k];
+  }
+  return ((rb >> 8) & 0xFF00FF) | ((g >> 8) & 0x00FF00);
+}
+
+}  // namespace
+
+// Across every source row first, then down.
+void Scaler::RunDown(const uint32_t* source, uint32_t* out, int pitch) {
+  for (int r = 0; r < sourceHeight_; ++r) {
+    const uint32_t* in = source + static_cast<size_t>(r) * sourceWidth_;
+    uint32_t* o = &across_[static_cast<size_t>(r) * width_];
+    for (int x = 0; x < width_; ++x) {
+      const Taps& t = areaColumns_[static_cast<size_t>(x)];
+      o[x] = Average(in + t.first, 1, t.count, &areaWeights_[static_cast<size_t>(t.weights)]);
+    }
+  }
+  for (int y = 0; y < height_; ++y) {
+    const Taps& t = areaRows_[static_cast<size_t>(y)];
+    const uint32_t* in = &across_[static_cast<size_t>(t.first) * width_];
+    const uint16_t* weights = &areaWeights_[static_cast<size_t>(t.weights)];
+    uint32_t* o = out + static_cast<ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < width_; ++x) o[x] = Average(in + x, width_, t.count, weights);
+  }
+}
+
+ScalePath Scaler::Path() { return g_path; }
+
+void Scaler::UsePathForTests(ScalePath path) {
+  ScalePath best = Best();
+  // A path the processor lacks is never taken.
+  g_path = static_cast<int>(path) < static_cast<int>(best) ? best : path;
 }
 
 }  // namespace d3d8

@@ -8,6 +8,7 @@
 namespace platform {
 namespace {
 bool g_box = false;
+bool g_failure = false;
 bool g_quitTaken = false;
 
 pid_t g_forking = 0;  // the process that forks, read in the child
@@ -23,9 +24,10 @@ void InChild() {
 }
 }  // namespace
 
-int ExitStatus(int entryResult) { return g_box || !g_quitTaken ? 1 : entryResult; }
+int ExitStatus(int entryResult) { return g_box || g_failure || !g_quitTaken ? 1 : entryResult; }
 
 void NoteBox() { g_box = true; }
+void NoteFailure() { g_failure = true; }
 void NoteQuitTaken() { g_quitTaken = true; }
 
 void EndChildrenWithTheGame() {

@@ -97,6 +97,12 @@ void Pump() {
   if (!sdl::VideoRunning()) return;  // no window has been made: no events
   SDL_Event e;
   while (SDL_PollEvent(&e)) Translate(e);
+  // Gone under the game: it ends as if closed, and says why.
+  while (HWND hwnd = sdl::TakeClosedByOthers()) {
+    fprintf(stderr, "window: closed by another program\n");
+    platform::NoteFailure();
+    CloseWindow(hwnd);
+  }
 }
 
 bool Matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax) {

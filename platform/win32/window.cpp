@@ -1,7 +1,5 @@
 // Window classes and windows over SDL windows.
-#include <glob.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,9 +20,8 @@ struct Window {
   bool shown = false;
   bool minimized = false;  // as the program or the window system last set it
   bool destroying = false;
+  bool closedByOthers = false;  // reported
   sdl::Screen screen;
-  bool covering = false;  // sized to the display by CoverDisplay
-  SDL_Rect own = {};      // the place and size it had before
 };
 
 struct Class {
@@ -55,12 +52,6 @@ const Class* FindClass(LPCSTR name) {
   return nullptr;
 }
 
-void DropScreen(sdl::Screen& screen) {
-  if (screen.texture) SDL_DestroyTexture(screen.texture);
-  if (screen.renderer) SDL_DestroyRenderer(screen.renderer);
-  screen = sdl::Screen();
-}
-
 }  // namespace
 
 namespace sdl {
@@ -76,122 +67,22 @@ HWND HandleOf(Uint32 sdlWindowId) {
   return nullptr;
 }
 
-namespace {
-
-// Without a render node (or the proprietary driver's device) there is no
-// graphics card: an SDL GL renderer would draw on the processor, and load a
-// software GL with its compiler (some 60 MB) to do it.
-bool MayHaveGraphicsCard() {
-  glob_t found;
-  bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
-  globfree(&found);
-  return any || access("/dev/nvidia0", F_OK) == 0;
-}
-
-// True when the renderer really draws on a graphics card: GL renderers say
-// they are accelerated even on a software GL.
-bool DrawsOnTheCard(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return false;
-  if (strncmp(info.name, "opengl", 6) != 0) return true;
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
-  if (!name) return false;
-  for (const char* software : {"llvmpipe", "softpipe", "swrast"})
-    if (strstr(reinterpret_cast<const char*>(name), software)) return false;
-  return true;
-}
-
-}  // namespace
-
-Screen* ScreenOf(HWND hwnd, int width, int height) {
+Screen* ScreenRecordOf(HWND hwnd) {
   Window* w = Find(hwnd);
-  if (!w || !w->sdl) return nullptr;
-  Screen& s = w->screen;
-  static const bool card = MayHaveGraphicsCard();
-  if (!s.settled && card) {
-    // The GL driver stays loaded for the process: SDL would unload it with
-    // the window, and GL drivers do not all clean up after themselves.
-    static bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
-    (void)glLoaded;
-    s.renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (s.renderer && !DrawsOnTheCard(s.renderer)) {
-      SDL_DestroyRenderer(s.renderer);
-      s.renderer = nullptr;
-    }
-    if (s.renderer) {
-      SDL_RendererInfo info;
-      s.accelerated = true;
-      s.vsync = SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-      // Scaled to fit with its shape kept, black bars around.
-      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    }
-  }
-  s.settled = true;
-  if (!s.renderer) {
-    // The window's own pixels, not a texture SDL would draw them through.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!SDL_GetWindowSurface(w->sdl)) {
-      fprintf(stderr, "window surface: %s\n", SDL_GetError());
-      return nullptr;
-    }
-    return &s;
-  }
-  if (!s.texture || s.width != width || s.height != height) {
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    s.width = s.texture ? width : 0;
-    s.height = s.texture ? height : 0;
-    if (!s.texture) {
-      fprintf(stderr, "texture: %s\n", SDL_GetError());
-      return nullptr;
-    }
-    SDL_RenderSetLogicalSize(s.renderer, width, height);
-  }
-  return &s;
-}
-
-namespace {
-
-// SDL waits a while for a change it asked X for, so only real ones.
-void PlaceAt(SDL_Window* window, const SDL_Rect& place) {
-  SDL_Rect now;
-  SDL_GetWindowPosition(window, &now.x, &now.y);
-  SDL_GetWindowSize(window, &now.w, &now.h);
-  if (now.x != place.x || now.y != place.y) SDL_SetWindowPosition(window, place.x, place.y);
-  if (now.w != place.w || now.h != place.h) SDL_SetWindowSize(window, place.w, place.h);
-}
-
-}  // namespace
-
-void CoverDisplay(HWND hwnd, bool fullScreen) {
-  Window* w = Find(hwnd);
-  if (!w || !w->sdl) return;
-  if (!fullScreen || HasWindowManager(w->sdl)) {
-    if (w->covering) PlaceAt(w->sdl, w->own);
-    w->covering = false;
-    SDL_SetWindowFullscreen(w->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    return;
-  }
-  SDL_Rect bounds;
-  int display = SDL_GetWindowDisplayIndex(w->sdl);
-  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
-  if (!w->covering) {
-    SDL_GetWindowPosition(w->sdl, &w->own.x, &w->own.y);
-    SDL_GetWindowSize(w->sdl, &w->own.w, &w->own.h);
-  }
-  w->covering = true;
-  PlaceAt(w->sdl, bounds);
+  return w && w->sdl ? &w->screen : nullptr;
 }
 
 bool IsShowing(HWND hwnd) {
   Window* w = Find(hwnd);
-  if (!w || !w->sdl || !w->shown || w->minimized) return false;
+  if (!w || !w->sdl || !w->shown || w->minimized || DestroyedByOthers(w->sdl)) return false;
   return (SDL_GetWindowFlags(w->sdl) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
 void WindowEvent(const SDL_Event& event) {
+  if (NoteXEvent(event)) {
+    for (auto& [handle, w] : windows()) FollowDisplay(reinterpret_cast<HWND>(handle));
+    return;
+  }
   if (event.type != SDL_WINDOWEVENT) return;
   Window* w = Find(HandleOf(event.window.windowID));
   if (!w) return;
@@ -205,6 +96,12 @@ void WindowEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT_SHOWN:
       w->shown = true;
+      // X gave the focus away when the window went; with no window manager
+      // nobody gives it back, and no key would reach the game.
+      if (!HasWindowManager(w->sdl)) SDL_SetWindowInputFocus(w->sdl);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      w->screen.exposed = true;
       break;
     case SDL_WINDOWEVENT_HIDDEN:
       w->shown = false;
@@ -212,6 +109,15 @@ void WindowEvent(const SDL_Event& event) {
     default:
       break;
   }
+}
+
+HWND TakeClosedByOthers() {
+  for (auto& [handle, w] : windows()) {
+    if (w.closedByOthers || !w.sdl || !DestroyedByOthers(w.sdl)) continue;
+    w.closedByOthers = true;
+    return reinterpret_cast<HWND>(handle);
+  }
+  return nullptr;
 }
 
 }  // namespace sdl
@@ -253,6 +159,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
   w.sdl = sdlWindow;
   w.proc = cls->wc.lpfnWndProc;
   w.shown = (style & WS_VISIBLE) != 0;
+  sdl::WatchWindow(sdlWindow);
   return reinterpret_cast<HWND>(handle);
 }
 
@@ -299,7 +206,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
   // The procedure hears of it before the window goes, as callers rely on.
   w->proc(hwnd, WM_DESTROY, 0, 0);
   w = Find(hwnd);
-  DropScreen(w->screen);
+  sdl::DropScreen(w->screen);
   if (w->sdl) SDL_DestroyWindow(w->sdl);
   windows().erase(reinterpret_cast<uintptr_t>(hwnd));
   return TRUE;

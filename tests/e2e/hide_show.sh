@@ -35,10 +35,9 @@ lines=$(grep -c 'フリップ' "$work/game.log")
 # About 60 lost frames a second, not thousands.
 [ "$lines" -ge 30 ] && [ "$lines" -le 120 ] || fail "$lines lost frames in about a second hidden"
 echo "hidden for a second: $lines lost frames"
+# Shown again, the game takes the focus back itself (no window manager
+# gives it), so Esc below reaches it.
 DISPLAY=$display xdotool windowmap "$window"
-# X gave the focus away when the window went, and no window manager gives
-# it back, so the keys would reach no one.
-DISPLAY=$display xdotool windowfocus "$window" 2>/dev/null
 until_time=$(deadline 20)
 while :; do
   running || fail "the game ended when shown again"

@@ -28,14 +28,20 @@ before() { awk -v a="$(now)" -v b="$1" 'BEGIN { exit !(a < b) }'; }
 deadline() { awk -v a="$(now)" -v s="$1" 'BEGIN { printf "%.3f", a + s }'; }
 greater() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
-# start_xvfb WIDTHxHEIGHT: a screen of that size, black root; sets display,
-# and where on it the game's 640x480 picture shows (its shape kept, centred).
-start_xvfb() {
+# screen_is WIDTHxHEIGHT: where on a screen of that size the game's 640x480
+# picture shows (its shape kept, centred).
+screen_is() {
   local w=${1%x*} h=${1#*x}
   if [ $((w * 480)) -gt $((h * 640)) ]; then shown_h=$h; shown_w=$((h * 640 / 480)); else
     shown_w=$w; shown_h=$((w * 480 / 640)); fi
   shown_at="+$(((w - shown_w) / 2))+$(((h - shown_h) / 2))"
   screen_size=$1
+}
+
+# start_xvfb WIDTHxHEIGHT: a screen of that size, black root; sets display
+# and the picture's place (screen_is).
+start_xvfb() {
+  screen_is "$1"
   rm -f "$work/display"
   # -noreset: else the server resets when its last client leaves, and a
   # game started just then finds no display.

@@ -7,6 +7,7 @@
 #include "platform/d3d8.h"
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/pace.h"
+#include "platform/d3d8/raster.h"
 #include "platform/d3d8/scale.h"
 #include "platform/mmsystem.h"
 #include "platform/sdl/window.h"
@@ -109,6 +110,17 @@ TEST_F(DeviceTest, PresentIsLostWhileMinimisedUntilAReset) {
   // Lost, it draws nothing (no frame of it could be shown) and says it did.
   EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF405060, 1.0f, 0), D3D_OK);
   EXPECT_NE(device->back_buffer()[0], 0xFF405060u);
+  const uint32_t before = device->back_buffer()[0];
+  const d3d8::raster::FanVertex quad[4] = {{-1, -1, 0, 1, 0xFF405060, 0, 0},
+                                           {641, -1, 0, 1, 0xFF405060, 1, 0},
+                                           {641, 481, 0, 1, 0xFF405060, 1, 1},
+                                           {-1, 481, 0, 1, 0xFF405060, 0, 1}};
+  device_->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(quad[0])), D3D_OK);
+  EXPECT_EQ(device->back_buffer()[0], before);
+  EXPECT_EQ(device->back_buffer()[240 * 640 + 320], before);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
   D3DPRESENT_PARAMETERS params = testsupport::DeviceParams();
   EXPECT_EQ(device_->Reset(&params), D3DERR_DEVICELOST);  // still minimised
   EXPECT_EQ(device->render_state(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE));
@@ -162,15 +174,17 @@ class PaceTest : public DeviceTest {
   }
 };
 
-// The game counts its movement per frame, so the display's own rate must
-// not change its speed.
-TEST_F(PaceTest, SixtyPresentsASecondWhateverTheDisplaysRate) {
-  for (int hertz : {60, 75, 144}) {
-    SCOPED_TRACE(hertz);
-    testctl::SetDisplayRate(hertz);
-    ExpectSixtyASecond(Frames(61, true, false));
-    testctl::SetClock(timeGetTime() + 1000);  // a stall: the schedule starts afresh
-  }
+// The game counts its movement per frame, so presents come 60 a second by
+// the clock wherever no retrace wait paces them.
+TEST_F(PaceTest, SixtyPresentsASecondByTheClock) { ExpectSixtyASecond(Frames(61, true, false)); }
+
+// Only a 60 Hz display's retrace is the game's pace.
+TEST(PacerTest, TheRetraceWaitIsKeptOnlyOnA60HzDisplay) {
+  const struct {
+    int hertz;
+    bool kept;
+  } cases[] = {{0, false}, {59, false}, {60, true}, {75, false}, {144, false}};
+  for (const auto& c : cases) EXPECT_EQ(d3d8::KeepRetraceWait(c.hertz), c.kept) << c.hertz << " Hz";
 }
 
 TEST_F(PaceTest, ALostScreenKeepsThePace) {
@@ -184,13 +198,33 @@ TEST_F(PaceTest, ALostScreenKeepsThePace) {
   EXPECT_EQ(testctl::LastPresented().width, 0);
 }
 
-TEST_F(PaceTest, AShortStallIsMadeUpByTheNextFrames) {
-  device_->Present(nullptr, nullptr, nullptr, nullptr);
-  DWORD start = timeGetTime();
-  for (int i = 0; i < 30; ++i) device_->Present(nullptr, nullptr, nullptr, nullptr);
-  testctl::SetClock(timeGetTime() + 40);
-  for (int i = 0; i < 30; ++i) device_->Present(nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(timeGetTime() - start, 1000u);
+// The game moves one step a frame: frames back to back would be a jump.
+// A stall starts the schedule afresh from the present that ends it.
+TEST_F(PaceTest, AStallIsNotMadeUpByFramesBackToBack) {
+  for (int stall : {50, 200, 500, 2000}) {
+    SCOPED_TRACE(stall);
+    for (int i = 0; i < 10; ++i) device_->Present(nullptr, nullptr, nullptr, nullptr);
+    testctl::SetClock(timeGetTime() + stall);
+    ExpectSixtyASecond(Frames(61, true, false));
+  }
+}
+
+// A present a little late (under a period) is made up by the next ones, so
+// the average stays 60, but never by two within half a period.
+TEST_F(PaceTest, ALittleLatenessIsMadeUpHalfAPeriodApartAtLeast) {
+  for (int late : {5, 10, 16}) {
+    SCOPED_TRACE(late);
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    DWORD start = timeGetTime(), last = start;
+    for (int i = 1; i <= 60; ++i) {
+      // One frame's work takes a period and more.
+      if (i == 30) testctl::SetClock(timeGetTime() + 16 + late);
+      device_->Present(nullptr, nullptr, nullptr, nullptr);
+      EXPECT_GE(timeGetTime() - last, 8u) << "frame " << i;
+      last = timeGetTime();
+    }
+    EXPECT_EQ(last - start, 1000u);
+  }
 }
 
 TEST_F(PaceTest, SlowFramesAreNotHeldBackFurther) {
@@ -224,7 +258,7 @@ TEST(PacerTest, ARetraceWaitPacesUntilItKeepsComingEarly) {
     steps.push_back(timeGetTime() - before);
   }
   for (int i = 0; i < 29; ++i) EXPECT_EQ(steps[i], 15u) << i;  // 0.9 of a period
-  for (int i = 31; i < 40; ++i) EXPECT_TRUE(steps[i] == 16 || steps[i] == 17) << i;
+  for (int i = 30; i < 40; ++i) EXPECT_TRUE(steps[i] == 16 || steps[i] == 17) << i << ": " << steps[i];
 }
 
 TEST_F(DeviceTest, CreateDeviceJudgesItsArguments) {
@@ -267,7 +301,7 @@ TEST_F(DeviceTest, HardwareOnlyWithAnAcceleratedRendererOrWhenATestSaysSo) {
   sdl::Screen* screen = sdl::ScreenOf(window_, 640, 480);
   ASSERT_NE(screen, nullptr);
   HRESULT hal = Create(D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING, testsupport::DeviceParams());
-  EXPECT_EQ(hal == D3D_OK, screen->accelerated);
+  EXPECT_EQ(hal == D3D_OK, screen->renderer != nullptr);
   if (device_) device_->Release();
   device_ = nullptr;
 

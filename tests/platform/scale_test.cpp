@@ -125,12 +125,63 @@ TEST(ScalerTest, AMixedPixelLiesBetweenItsTwoNeighbours) {
   }
 }
 
-TEST(ScalerTest, ASmallerScreenSamplesNearestNeighbour) {
+// Smaller screens average what each of their pixels covers, so a line one
+// source pixel thin still shows wherever it lies (picking pixels drops
+// every other one at half size).
+TEST(ScalerTest, ASmallerScreenAveragesWhatEachPixelCovers) {
   std::vector<uint32_t> source = Pattern();
-  std::vector<uint32_t> out = Scaled(source, 320, 240);
-  for (int y = 0; y < 240; y += 17)
-    for (int x = 0; x < 320; x += 13)
-      EXPECT_EQ(out[static_cast<size_t>(y) * 320 + x], source[static_cast<size_t>(2 * y + 1) * 640 + 2 * x + 1] & 0xFFFFFF);
+  std::vector<uint32_t> half = Scaled(source, 320, 240);
+  for (int y = 0; y < 240; y += 7)
+    for (int x = 0; x < 320; x += 5)
+      for (int shift : {0, 8, 16}) {
+        int sum = 0;
+        for (int k = 0; k < 4; ++k) sum += (source[static_cast<size_t>(2 * y + k / 2) * 640 + 2 * x + k % 2] >> shift) & 0xFF;
+        EXPECT_NEAR(static_cast<int>((half[static_cast<size_t>(y) * 320 + x] >> shift) & 0xFF), sum / 4.0, 1)
+            << x << "," << y;
+      }
+  const struct {
+    int width, height;
+  } sizes[] = {{320, 240}, {533, 400}, {426, 320}};
+  for (const auto& size : sizes) {
+    for (int at : {0, 1, 2, 3, 100, 101, 319, 638, 639}) {
+      SCOPED_TRACE(std::to_string(size.width) + " at " + std::to_string(at));
+      std::vector<uint32_t> line(640 * 480, 0xFF000000);
+      for (int y = 0; y < 480; ++y) line[static_cast<size_t>(y) * 640 + at] = 0xFFFFFFFF;
+      std::vector<uint32_t> out = Scaled(line, size.width, size.height);
+      // Each row keeps the line's share of light, in one or two pixels.
+      for (int y = 0; y < size.height; y += 9) {
+        double sum = 0;
+        for (int x = 0; x < size.width; ++x) sum += (out[static_cast<size_t>(y) * size.width + x] & 0xFF) / 255.0;
+        EXPECT_NEAR(sum, size.width / 640.0, 0.02) << "row " << y;
+      }
+    }
+  }
+}
+
+// The processor's fastest path is the only one a machine runs, so every
+// path is run here and must give the same pixels, on rows that start on a
+// 16-byte boundary and on rows one pixel off it.
+TEST(ScalerTest, EveryPathGivesTheSamePixels) {
+  std::vector<uint32_t> source = Pattern();
+  const struct {
+    int width, height;
+  } sizes[] = {{1024, 768}, {1080, 810}, {1440, 1080}, {2133, 1600}, {2880, 2160}};
+  for (const auto& size : sizes) {
+    for (int margin : {4, 1}) {
+      SCOPED_TRACE(std::to_string(size.width) + " margin " + std::to_string(margin));
+      Scaler::UsePathForTests(d3d8::ScalePath::kPlain);
+      std::vector<uint32_t> plain = Scaled(source, size.width, size.height, margin);
+      for (d3d8::ScalePath path : {d3d8::ScalePath::kSse2, d3d8::ScalePath::kSsse3}) {
+        Scaler::UsePathForTests(path);
+        if (Scaler::Path() != path) continue;  // not on this processor
+        std::vector<uint32_t> out = Scaled(source, size.width, size.height, margin);
+        size_t differ = 0;
+        for (size_t i = 0; i < out.size(); ++i) differ += out[i] != plain[i];
+        EXPECT_EQ(differ, 0u) << "path " << static_cast<int>(path);
+      }
+    }
+  }
+  Scaler::UsePathForTests(d3d8::ScalePath::kSsse3);
 }
 
 }  // namespace
