@@ -19,8 +19,9 @@ void InChild() {
   // Killed when the thread that forked ends, which for the game's children
   // (SDL's message boxes) is the main thread, so with the game.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // Ended before the line above took hold: no signal will come.
-  if (getppid() != g_forking) _exit(1);
+  // Ended before the line above took hold: no signal will come, so the
+  // child ends as the signal would have ended it.
+  if (getppid() != g_forking) kill(getpid(), SIGKILL);
 }
 }  // namespace
 
