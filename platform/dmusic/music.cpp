@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include "platform/sdl/sdl.h"
 
 namespace dmusic {
 namespace {
@@ -52,8 +53,7 @@ void Log(int level, const char* message, void*) {
     return;
   }
   if (level == FLUID_DBG) return;
-  const char* wanted = getenv("BALLGAME_DEBUG");
-  if (!wanted || strcmp(wanted, "1") != 0) return;
+  if (!sdl::DebugLinesWanted()) return;
   // A kind is the message without its numbers; one of a kind a second.
   std::string kind;
   for (const char* p = message; *p; ++p)
@@ -152,7 +152,6 @@ std::unique_ptr<Piece> MakePiece(const Content& content, int rate) {
   auto piece = std::make_unique<Piece>();
   piece->bytes = content.bytes.data();
   piece->layout = content.layout;
-  piece->rate = rate;
   Walk walk(piece->bytes, piece->layout, rate);
   MidiEvent event;
   uint64_t frame;
@@ -215,7 +214,7 @@ bool Music::Ready() {
 
 void Music::Play(const Piece* piece, int passes) {
   // Made here, so that the audio thread only ever rewinds it.
-  auto walk = piece ? std::make_unique<Walk>(piece->bytes, piece->layout, piece->rate) : nullptr;
+  auto walk = piece ? std::make_unique<Walk>(piece->bytes, piece->layout, rate_) : nullptr;
   std::lock_guard<std::mutex> hold(lock_);
   // Every piece starts on a synthesiser as new: its own programs and controllers.
   if (synth_) fluid_synth_system_reset(synth_);

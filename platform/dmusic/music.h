@@ -61,8 +61,8 @@ class Music {
   // Loads the SoundFont into a new synthesiser, once; false with one stderr
   // line naming the SoundFont and the reason when it cannot.
   bool Ready();
-  // Plays the piece from its start, for passes (-1: without end); it stays
-  // the caller's until Stop.
+  // Plays the piece (made at this music's rate) from its start, for passes
+  // (-1: without end); it stays the caller's until Stop.
   void Play(const Piece* piece, int passes);
   // Silences the piece at once.
   void Stop();

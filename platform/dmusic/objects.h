@@ -74,12 +74,11 @@ struct Content {
 };
 
 // A piece as the sequencer plays it: the file's bytes (held by the segment)
-// and its length in sample frames at the device's rate.
+// and its length in sample frames at the rate it was made for.
 struct Piece {
   const uint8_t* bytes = nullptr;
   MidiLayout layout;
   uint64_t frames = 0;  // one pass, at least 1
-  int rate = 0;
 };
 // The piece of a checked file, timed at the rate.
 std::unique_ptr<Piece> MakePiece(const Content& content, int rate);
@@ -202,9 +201,9 @@ class Performance : public com::RefCounted<IDirectMusicPerformance8> {
   int PlayEffect(Mix_Chunk* chunk, int loops);
 
   uint64_t serial_;
-  bool open_ = false;
+  bool open_ = false;  // between a successful InitAudio and CloseDown
   int rate_ = kAudioRate;  // the device's
-  Music* music_ = nullptr;  // the sequencer and synthesiser, while open  // between a successful InitAudio and CloseDown
+  Music* music_ = nullptr;  // the sequencer and synthesiser, while open
   AudioPath* default_ = nullptr;
   int standardPaths_ = 0;
   Segment* primary_ = nullptr;  // the music path's segment, one reference

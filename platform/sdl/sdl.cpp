@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -62,6 +63,11 @@ bool CanShowBoxes() {
   // SDL would fall back to an X11 box even under a headless driver; that box
   // nobody can close would hang a test run.
   return InitVideo() && !Headless(SDL_GetCurrentVideoDriver());
+}
+
+bool DebugLinesWanted() {
+  const char* wanted = getenv("BALLGAME_DEBUG");
+  return wanted && strcmp(wanted, "1") == 0;
 }
 
 namespace {

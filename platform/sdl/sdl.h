@@ -18,6 +18,9 @@ bool VideoRunning();
 // True where a message box can be shown and closed by a user: a real
 // display, not a headless driver.
 bool CanShowBoxes();
+// True when BALLGAME_DEBUG=1 asks for the lines meant for a developer on
+// stderr: the game's debug lines and the synthesiser's warnings.
+bool DebugLinesWanted();
 
 // Code page 932 bytes to UTF-8; bytes that don't convert become '?'.
 std::string Utf8FromCp932(const char* text);

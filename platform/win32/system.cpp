@@ -21,8 +21,7 @@ void WINAPI OutputDebugStringA(LPCSTR text) {
   if (!text) return;
   testctl::hook::DebugLine(text);
   // Lines for a developer, many a second: on stderr only when asked for.
-  const char* wanted = getenv("BALLGAME_DEBUG");
-  if (!wanted || strcmp(wanted, "1") != 0) return;
+  if (!sdl::DebugLinesWanted()) return;
   std::string line = sdl::Utf8FromCp932(text);
   fputs(line.c_str(), stderr);
   fflush(stderr);
